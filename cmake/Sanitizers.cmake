@@ -1,0 +1,5 @@
+# With PMP_SANITIZE every target is built with ASan + UBSan; LeakSanitizer comes with ASan.
+if(PMP_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()

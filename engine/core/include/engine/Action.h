@@ -1,0 +1,77 @@
+#pragma once
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Types.h"
+
+namespace engine {
+
+class Node;
+class Texture;
+
+// A running animation step. start() binds it to its target and takes the starting values;
+// step(dt) advances it and returns the part of dt it did not use (0 while it is still running),
+// so that a sequence hands the rest of a frame to its next child. Instant actions finish in the
+// step that reaches them and return all of dt.
+class Action {
+ public:
+  virtual ~Action() = default;
+  virtual void start(Node* target) {
+    target_ = target;
+    done_ = false;
+  }
+  virtual double step(double dt) = 0;
+  bool done() const { return done_; }
+  Node* target() const { return target_; }
+  virtual double duration() const { return 0.0; }
+
+ protected:
+  Node* target_ = nullptr;
+  bool done_ = false;
+};
+
+using ActionPtr = std::unique_ptr<Action>;
+
+// Interval actions: `seconds` long, eased linearly.
+ActionPtr moveTo(float seconds, Vec2 position);
+ActionPtr scaleTo(float seconds, float scale);
+ActionPtr scaleTo(float seconds, float scaleX, float scaleY);
+ActionPtr rotateBy(float seconds, float degrees);
+ActionPtr delayTime(float seconds);
+ActionPtr fadeOut(float seconds);  // opacity from where it is to 0
+// Shows the pictures one after another, `secondsPerFrame` each (the target must be a Sprite).
+ActionPtr animate(const std::vector<std::string>& pictureFiles, float secondsPerFrame);
+
+// Instant actions.
+ActionPtr show();
+ActionPtr hide();
+ActionPtr callFunc(std::function<void()> function);
+
+// Composites.
+ActionPtr sequence(std::vector<ActionPtr> steps);
+ActionPtr spawn(std::vector<ActionPtr> steps);  // run together; done when all are
+ActionPtr repeatForever(ActionPtr body);
+
+// sequence(a, b, c) and spawn(a, b) without spelling out the vector.
+template <class... A>
+ActionPtr sequence(ActionPtr first, A&&... rest) {
+  std::vector<ActionPtr> steps;
+  steps.reserve(1 + sizeof...(rest));
+  steps.push_back(std::move(first));
+  (steps.push_back(std::forward<A>(rest)), ...);
+  return sequence(std::move(steps));
+}
+template <class... A>
+ActionPtr spawn(ActionPtr first, A&&... rest) {
+  std::vector<ActionPtr> steps;
+  steps.reserve(1 + sizeof...(rest));
+  steps.push_back(std::move(first));
+  (steps.push_back(std::forward<A>(rest)), ...);
+  return spawn(std::move(steps));
+}
+
+}  // namespace engine

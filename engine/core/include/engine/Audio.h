@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+namespace engine {
+
+// The audio service the game plays through. Files are bare content names.
+class AudioEngine {
+ public:
+  virtual ~AudioEngine() = default;
+  virtual unsigned playEffect(const std::string& file, bool loop, float pitch, float pan,
+                              float gain) = 0;
+  virtual void stopAllEffects() = 0;
+  virtual void playBackgroundMusic(const std::string& file, bool loop) = 0;
+  virtual void stopBackgroundMusic(bool releaseData) = 0;
+  virtual void pauseBackgroundMusic() = 0;
+  virtual void resumeBackgroundMusic() = 0;
+  virtual bool isBackgroundMusicPlaying() = 0;
+
+  // The installed service (not owned); a silent one when none is installed.
+  static AudioEngine* getInstance();
+  static void setInstance(AudioEngine* audio);
+};
+
+}  // namespace engine

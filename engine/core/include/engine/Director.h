@@ -1,0 +1,113 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/ActionManager.h"
+#include "engine/Ref.h"
+#include "engine/Scheduler.h"
+#include "engine/Sprite.h"
+#include "engine/Touch.h"
+#include "engine/Types.h"
+
+namespace engine {
+
+class Scene;
+
+struct GLContextAttrs {
+  int redBits = 8;
+  int greenBits = 8;
+  int blueBits = 8;
+  int alphaBits = 8;
+  int depthBits = 24;
+  int stencilBits = 8;
+};
+
+// The rendering view the game asks for: its title (the desktop window's title).
+class GLView : public Ref {
+ public:
+  static GLView* create(const std::string& title);  // autoreleased; reported to the observer
+  static void setGLContextAttrs(const GLContextAttrs& attrs);  // reported to the observer
+  static GLContextAttrs getGLContextAttrs();
+  const std::string& getTitle() const { return title_; }
+
+ private:
+  GLView() = default;
+  std::string title_;
+};
+
+// Draws a frame; the headless backend's does nothing.
+class Renderer {
+ public:
+  virtual ~Renderer() = default;
+  virtual void drawScene(Scene* scene) = 0;
+};
+
+// The frame loop and everything a scene runs on. One per process.
+//
+// A frame (runFrame): the pending scene swap takes effect (the old scene exits, its actions,
+// timers and listener stop, it is released; the new one enters), then timers and then actions
+// advance by the frame's delta, then the renderer draws, then the autorelease pool is drained.
+class Director {
+ public:
+  static Director* getInstance();
+
+  GLView* getOpenGLView() const { return view_; }
+  void setOpenGLView(GLView* view);  // retained
+
+  Size getWinSize() const { return winSize_; }  // window size in points
+  void setWinSize(Size size) { winSize_ = size; }  // the platform's
+
+  void setDisplayStats(bool on);
+  bool isDisplayStats() const { return displayStats_; }
+  void setAnimationInterval(float seconds);
+  float getAnimationInterval() const { return interval_; }
+  void startAnimation();
+  void stopAnimation();
+  bool isAnimating() const { return animating_; }
+
+  void runWithScene(Scene* scene);  // the first scene; shown at the next frame
+  void replaceScene(Scene* scene);  // at once, no transition: swapped at the next frame
+  Scene* getRunningScene() const { return running_; }
+  Scene* getNextScene() const { return next_; }
+
+  // View point (top-left origin) to world point (bottom-left origin).
+  Vec2 convertToGL(Vec2 viewPoint) const { return {viewPoint.x, winSize_.height - viewPoint.y}; }
+
+  TextureCache* getTextureCache() { return &textures_; }
+  void purgeTextureCache();  // empties the texture cache; reported to the observer
+  Scheduler* getScheduler() { return &scheduler_; }
+  ActionManager* getActionManager() { return &actions_; }
+  EventDispatcher* getEventDispatcher() { return &events_; }
+
+  void setRenderer(Renderer* renderer) { renderer_ = renderer; }  // not owned
+  Renderer* getRenderer() const { return renderer_; }
+
+  // --- driven by the platform ---
+  void runFrame(double dt);  // one frame, whatever isAnimating() says (the platform decides)
+  std::uint64_t getFrameCount() const { return frames_; }
+  // Ends the running and pending scenes, drops every action, timer and listener, drains the
+  // pool and restores the defaults: the state of a fresh process (tests, end of a run).
+  void reset();
+
+ private:
+  Director() = default;
+  void swapScene();
+
+  GLView* view_ = nullptr;
+  Size winSize_{1136.0f, 640.0f};
+  bool displayStats_ = false;
+  float interval_ = 1.0f / 60.0f;
+  bool animating_ = true;
+  Scene* running_ = nullptr;
+  Scene* next_ = nullptr;
+  TextureCache textures_;
+  Scheduler scheduler_;
+  ActionManager actions_;
+  EventDispatcher events_;
+  Renderer* renderer_ = nullptr;
+  std::uint64_t frames_ = 0;
+};
+
+}  // namespace engine

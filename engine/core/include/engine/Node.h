@@ -1,0 +1,116 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Ref.h"
+#include "engine/Types.h"
+
+namespace engine {
+
+class Action;
+using ActionPtr = std::unique_ptr<Action>;
+
+// A node of the scene graph. A parent retains its children; removing a child stops its actions
+// and timers (cleanup) and releases it. Positions are in the parent's coordinates, origin at
+// the bottom left, y upwards. Rotation is in degrees, clockwise.
+class Node : public Ref {
+ public:
+  static Node* create();  // autoreleased
+  virtual bool init() { return true; }
+
+  // --- tree ---
+  void addChild(Node* child);  // z-order 0
+  void addChild(Node* child, int localZOrder);
+  void removeChild(Node* child);  // cleanup + release
+  void removeFromParent();
+  void removeAllChildren();
+  Node* getParent() const { return parent_; }
+  // Children in drawing order: by local z-order, then in the order they were added.
+  const std::vector<Node*>& getChildren() const { return children_; }
+
+  void setName(const std::string& name) { name_ = name; }
+  const std::string& getName() const { return name_; }
+
+  // --- geometry ---
+  void setPosition(Vec2 position) { position_ = position; }
+  void setPosition(float x, float y) { position_ = {x, y}; }
+  Vec2 getPosition() const { return position_; }
+  float getPositionX() const { return position_.x; }
+  float getPositionY() const { return position_.y; }
+  void setScale(float scale) { scaleX_ = scaleY_ = scale; }
+  void setScaleX(float scale) { scaleX_ = scale; }
+  void setScaleY(float scale) { scaleY_ = scale; }
+  float getScaleX() const { return scaleX_; }
+  float getScaleY() const { return scaleY_; }
+  void setRotation(float degrees) { rotation_ = degrees; }
+  float getRotation() const { return rotation_; }
+  void setAnchorPoint(Vec2 anchor) { anchor_ = anchor; }  // fraction of the content size
+  Vec2 getAnchorPoint() const { return anchor_; }
+  void setContentSize(Size size) { contentSize_ = size; }
+  Size getContentSize() const { return contentSize_; }
+  void setLocalZOrder(int z);
+  int getLocalZOrder() const { return localZOrder_; }
+
+  void setVisible(bool visible) { visible_ = visible; }
+  bool isVisible() const { return visible_; }
+  void setOpacity(std::uint8_t opacity) { opacity_ = opacity; }
+  std::uint8_t getOpacity() const { return opacity_; }
+
+  // The one transform used for drawing and for hit tests: content space -> parent space.
+  AffineTransform getNodeToParentTransform() const;
+  AffineTransform getNodeToWorldTransform() const;  // through the whole parent chain
+  AffineTransform getWorldToNodeTransform() const;
+  Vec2 convertToNodeSpace(Vec2 worldPoint) const;
+  Vec2 convertToWorldSpace(Vec2 nodePoint) const;
+  // The content rectangle (0, 0, width, height) through the node-to-parent transform.
+  Rect getBoundingBox() const;
+
+  // --- actions (owned by the engine's action manager; they run while the node is running) ---
+  Action* runAction(ActionPtr action);  // returns the running action (non-owning)
+  void stopAllActions();
+  std::size_t getNumberOfRunningActions() const;
+
+  // --- timers (run only while the node is running) ---
+  using TimerCallback = std::function<void(float elapsed)>;
+  // Repeating: first call `interval` seconds after the node starts running, then every interval;
+  // never twice in one frame. Scheduling an existing key again replaces it.
+  void schedule(TimerCallback callback, float interval, const std::string& key);
+  // One-shot: called once, `delay` seconds from now, then dropped.
+  void scheduleOnce(TimerCallback callback, float delay, const std::string& key);
+  void unschedule(const std::string& key);
+  void unscheduleAll();
+
+  // --- lifecycle ---
+  virtual void onEnter();  // resumes actions, timers and listeners; recursively
+  virtual void onExit();   // pauses them; recursively
+  virtual void cleanup();  // stops actions and timers; recursively
+  bool isRunning() const { return running_; }
+
+ protected:
+  Node();
+  ~Node() override;
+
+ private:
+  void insertChild(Node* child);
+
+  Node* parent_ = nullptr;
+  std::vector<Node*> children_;
+  std::string name_;
+  Vec2 position_;
+  float scaleX_ = 1.0f;
+  float scaleY_ = 1.0f;
+  float rotation_ = 0.0f;
+  Vec2 anchor_{0.5f, 0.5f};
+  Size contentSize_;
+  int localZOrder_ = 0;
+  std::uint64_t arrival_ = 0;  // tie-break of equal z-orders: order of adding
+  bool visible_ = true;
+  std::uint8_t opacity_ = 255;
+  bool running_ = false;
+};
+
+}  // namespace engine

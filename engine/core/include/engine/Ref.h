@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace engine {
+
+// Intrusive reference count. An object starts with one reference, owned by whoever created it;
+// autorelease() hands that reference to the pool, which gives it back at the end of the frame.
+// A parent node retains its children, the director retains the running scene.
+class Ref {
+ public:
+  Ref(const Ref&) = delete;
+  Ref& operator=(const Ref&) = delete;
+
+  void retain() { ++refs_; }
+  void release();  // deletes the object when the count reaches zero
+  Ref* autorelease();
+  int referenceCount() const { return refs_; }
+
+ protected:
+  Ref() = default;
+  virtual ~Ref();
+
+ private:
+  int refs_ = 1;
+};
+
+// Objects handed over with autorelease(); the frame loop drains it once per frame.
+class AutoreleasePool {
+ public:
+  static void add(Ref* object);
+  static void drain();  // releases every object added so far (objects added meanwhile too)
+  static std::size_t size();
+};
+
+// The factory convention of the game's layers: allocate without throwing, zero-fill, construct,
+// run init(); on success hand the object to the autorelease pool, on failure destroy it and
+// yield null.
+template <class T>
+T* createZeroFilled() {
+  void* memory = ::operator new(sizeof(T), std::nothrow);
+  if (memory == nullptr) return nullptr;
+  std::memset(memory, 0, sizeof(T));
+  T* object = new (memory) T();
+  if (!object->init()) {
+    delete object;
+    return nullptr;
+  }
+  object->autorelease();
+  return object;
+}
+
+}  // namespace engine

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/headless/Trace.h"
+
+namespace engine::headless {
+
+class RecordingAudio;
+class TracingStore;
+
+// The whole engine on a virtual clock, with every call of the game recorded in a trace: the
+// platform of the simulator and of the game's tests. One at a time per process; the destructor
+// resets the director and uninstalls everything it installed.
+//
+// Frames: each frame advances virtual time by the animation interval (as a 32-bit float,
+// accumulated in double). While the animation is stopped (background), advance() lets time pass
+// but runs no frame.
+class HeadlessPlatform {
+ public:
+  HeadlessPlatform();  // window 1136 x 640, content root = the project's content/, memory store
+  ~HeadlessPlatform();
+  HeadlessPlatform(const HeadlessPlatform&) = delete;
+  HeadlessPlatform& operator=(const HeadlessPlatform&) = delete;
+
+  void setWindowSize(float width, float height);  // before launch()
+  void setContentRoot(const std::string& directory);
+  // Replaces the memory store with a file store at `path` (created on the first flush).
+  void useFileStore(const std::string& path);
+  void presetBool(const std::string& key, bool value);  // the store holds it, unrecorded
+
+  // The host loads the library and the engine starts the registered Application:
+  // context attributes, then launch finished. Emits the "launch" moment at t 0, frame 0.
+  void launch();
+
+  void frames(int count);
+  void advance(double seconds);  // round(seconds / interval) frames
+  void touch(TouchPhase phase, const std::vector<Vec2>& viewPoints);
+  void tap(Vec2 viewPoint);  // began then ended, no frame between
+  void background();         // the application's background hook
+  void foreground();
+
+  double time() const { return time_; }
+  std::uint64_t frame() const { return frame_; }
+
+  Trace& trace() { return trace_; }
+  RecordingAudio& audio() { return *audio_; }
+  KeyValueStore& store();
+
+  // The dump of the running scene: "node" events then "dump-end"; and the store's values.
+  void dump();
+  void dumpStore();
+
+ private:
+  class Observer;
+  Trace trace_;
+  std::unique_ptr<Observer> observer_;
+  std::unique_ptr<RecordingAudio> audio_;
+  std::unique_ptr<TracingStore> store_;
+  double time_ = 0.0;
+  std::uint64_t frame_ = 0;
+};
+
+}  // namespace engine::headless

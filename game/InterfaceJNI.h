@@ -1,0 +1,13 @@
+#pragma once
+
+// The static Java methods of the host activity that the game asks for services.
+extern const char* AppActivityClassName;
+
+class InterfaceJNI {
+ public:
+  InterfaceJNI() = delete;
+  static void IntertialCall();
+  static void RateGame();
+  static void Share();
+  static void MoreGame();
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "engine/Engine.h"
+
+// Switches between the main screens; every switch builds the target screen anew.
+class SceneManager {
+ public:
+  SceneManager() = delete;
+  static void OnMainMenu();
+  static void OnPlayArea();
+  static void go(engine::Layer* layer);
+};
