@@ -1,0 +1,43 @@
+#include "DesignSpace.h"
+
+namespace design {
+
+Scales scalesFor(engine::Size window) {
+  Scales s{};
+  s.scaleX = window.width / kWidth;
+  s.scaleY = window.height / kHeight;
+  if (s.scaleX < s.scaleY) {
+    s.scaleMin = s.scaleX;
+    s.scaleMax = s.scaleY;
+  } else {
+    s.scaleMin = s.scaleY;
+    s.scaleMax = s.scaleX;
+  }
+  return s;
+}
+
+engine::Vec2 positionMin(engine::Vec2 p, float scaleX, float scaleY) {
+  return {p.x * scaleX, p.y * scaleY};
+}
+
+engine::Vec2 positionMinPhone(engine::Vec2 p, float scaleX, float scaleMin, float centre) {
+  const float s = scaleMin;
+  float offset = 0.0f;
+  if (s - scaleX != 0.0f && scaleX > s) offset = (scaleX - s) * centre;
+  return {p.x * s + offset, p.y * s};
+}
+
+float pulseScale(float scaleMin, double factor) {
+  return static_cast<float>(static_cast<double>(scaleMin) * factor);
+}
+
+engine::Vec2 firstTouchWorld(const std::vector<engine::Touch*>& touches) {
+  if (touches.empty() || touches.front() == nullptr) return {};
+  return engine::Director::getInstance()->convertToGL(touches.front()->getLocationInView());
+}
+
+void playEffect(const std::string& file) {
+  engine::AudioEngine::getInstance()->playEffect(file, false, 1.0f, 0.0f, 1.0f);
+}
+
+}  // namespace design

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+
+// The arithmetic every scene shares: the 1136 x 640 design space scaled to the real window, the
+// touch convention and the one-shot sound effect. Each scene keeps its own scale fields and
+// its own GetPositionMin / GetPositionMinPhone / TouchEnable members; they delegate here so
+// the numbers come out of one piece of code.
+namespace design {
+
+constexpr float kWidth = 1136.0f;
+constexpr float kHeight = 640.0f;
+
+struct Scales {
+  float scaleX;
+  float scaleY;
+  float scaleMin;  // scaleY when the two are equal
+  float scaleMax;  // scaleX when the two are equal
+};
+
+Scales scalesFor(engine::Size window);
+
+// Stretched independently on both axes.
+engine::Vec2 positionMin(engine::Vec2 p, float scaleX, float scaleY);
+
+// Uniform by scaleMin; on a screen relatively wider than 1136 : 640 shifted so that design
+// x = centre lands where positionMin would put it.
+engine::Vec2 positionMinPhone(engine::Vec2 p, float scaleX, float scaleMin, float centre);
+
+// The tap pulse's target: scaleMin times the factor, computed in double, narrowed to float.
+float pulseScale(float scaleMin, double factor);
+
+// The first touch of an event, converted from the view to world coordinates (bottom-left
+// origin).
+engine::Vec2 firstTouchWorld(const std::vector<engine::Touch*>& touches);
+
+// A one-shot effect: no loop, pitch 1, pan 0, gain 1.
+void playEffect(const std::string& file);
+
+}  // namespace design
