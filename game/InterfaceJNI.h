@@ -11,3 +11,8 @@ class InterfaceJNI {
   static void Share();
   static void MoreGame();
 };
+
+// The wrapper of that name ("IntertialCall", "RateGame", "Share", "MoreGame"), or null: lets
+// the simulator call a wrapper from another thread by name.
+using InterfaceJNIWrapper = void (*)();
+InterfaceJNIWrapper InterfaceJNIWrapperByName(const char* name);
