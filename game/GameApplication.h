@@ -1,0 +1,15 @@
+#pragma once
+
+#include "engine/Engine.h"
+
+// The one application object of the process: the engine starts, pauses and resumes the game
+// through it. The host glue creates it when the library is loaded and never destroys it.
+class GameApplication : public engine::Application {
+ public:
+  GameApplication() = default;
+  ~GameApplication() override;
+  bool applicationDidFinishLaunching() override;
+  void applicationDidEnterBackground() override;
+  void applicationWillEnterForeground() override;
+  void initGLContextAttrs() override;
+};

@@ -1,0 +1,85 @@
+#include "LoadingScreen.h"
+
+#include "DesignSpace.h"
+#include "SceneManager.h"
+
+namespace {
+// How long the loading screen stays before the main menu takes over.
+constexpr float kHandOverSeconds = 2.5f;
+}  // namespace
+
+LoadingScreen::LoadingScreen() : winSize(engine::Director::getInstance()->getWinSize()) {
+  setName("LoadingScreen");
+}
+
+LoadingScreen::~LoadingScreen() = default;
+
+engine::Scene* LoadingScreen::createScene() {
+  engine::Scene* scene = engine::Scene::create();
+  LoadingScreen* layer = LoadingScreen::create();
+  if (layer != nullptr) {
+    scene->addChild(layer);
+  } else {
+    engine::warning("LoadingScreen could not be created; the first scene stays empty");
+  }
+  return scene;
+}
+
+bool LoadingScreen::init() {
+  if (!Layer::init()) return false;
+
+  touchListener = engine::TouchListener::create();
+  touchListener->onTouchesBegan = [this](const std::vector<engine::Touch*>& touches,
+                                         engine::Event* event) { onTouchesBegan(touches, event); };
+  touchListener->onTouchesMoved = [this](const std::vector<engine::Touch*>& touches,
+                                         engine::Event* event) { onTouchesMoved(touches, event); };
+  touchListener->onTouchesEnded = [this](const std::vector<engine::Touch*>& touches,
+                                         engine::Event* event) { onTouchesEnded(touches, event); };
+  engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
+      touchListener, this);
+
+  const design::Scales scales = design::scalesFor(winSize);
+  scaleX = scales.scaleX;
+  scaleY = scales.scaleY;
+  scaleMin = scales.scaleMin;
+
+  BG = engine::Sprite::create("Lodding.jpg");
+  BG->setName("BG");
+  BG->setScaleX(scaleX);
+  BG->setScaleY(scaleY);
+  BG->setPosition(winSize.width / 2, winSize.height / 2);
+  addChild(BG, 0);
+
+  Title = engine::Sprite::create("Load_ttle.png");
+  Title->setName("Title");
+  Title->setScale(scaleMin);
+  Title->setPosition(GetPositionMin({568.0f, 320.0f}));
+  addChild(Title, 0);
+
+  // Repeating, but the first firing replaces this screen, which stops the timer with it. Should
+  // the main menu fail to build, the next firing tries again.
+  schedule([this](float) { CallMainMenu(); }, kHandOverSeconds, "CallMainMenu");
+  return true;
+}
+
+void LoadingScreen::onTouchesBegan(const std::vector<engine::Touch*>& touches, engine::Event*) {
+  if (touches.empty()) return;
+  const engine::Vec2 world = design::firstTouchWorld(touches);
+  engine::log("X=%f ,Y=%f", static_cast<double>(world.x), static_cast<double>(world.y));
+  TouchOnSprite();
+}
+
+void LoadingScreen::onTouchesMoved(const std::vector<engine::Touch*>&, engine::Event*) {}
+
+void LoadingScreen::onTouchesEnded(const std::vector<engine::Touch*>&, engine::Event*) {}
+
+void LoadingScreen::CallMainMenu() {
+  SceneManager::OnMainMenu();
+}
+
+// Nothing on the loading screen reacts to a touch.
+void LoadingScreen::TouchOnSprite() {}
+
+engine::Vec2 LoadingScreen::GetPositionMin(engine::Vec2 p) const {
+  return design::positionMin(p, scaleX, scaleY);
+}

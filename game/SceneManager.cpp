@@ -1,0 +1,45 @@
+#include "SceneManager.h"
+
+#include "MainMenu.h"
+#include "PlayArea.h"
+
+namespace {
+
+// Empties the texture cache, then builds the screen through its factory. The screen being left
+// is still running here; its sprites keep the pictures they show alive.
+template <class Screen>
+void switchTo(const char* screen) {
+  engine::Director::getInstance()->purgeTextureCache();
+  engine::Layer* layer = Screen::create();
+  if (layer == nullptr) {
+    // Keeping the running scene is better than a blank screen: the player can still use it.
+    engine::warning("%s could not be created; the running scene stays", screen);
+    return;
+  }
+  SceneManager::go(layer);
+}
+
+}  // namespace
+
+void SceneManager::OnMainMenu() {
+  switchTo<MainMenu>("MainMenu");
+}
+
+void SceneManager::OnPlayArea() {
+  switchTo<PlayArea>("PlayArea");
+}
+
+void SceneManager::go(engine::Layer* layer) {
+  if (layer == nullptr) {
+    engine::warning("SceneManager::go was given no layer; the running scene stays");
+    return;
+  }
+  engine::Scene* scene = engine::Scene::create();
+  scene->addChild(layer);
+  engine::Director* director = engine::Director::getInstance();
+  if (director->getRunningScene() != nullptr) {
+    director->replaceScene(scene);
+  } else {
+    director->runWithScene(scene);
+  }
+}
