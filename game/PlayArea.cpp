@@ -1,0 +1,544 @@
+#include "PlayArea.h"
+
+#include <string>
+
+#include "DesignSpace.h"
+#include "InterfaceJNI.h"
+#include "SceneManager.h"
+
+namespace {
+
+using SpriteField = engine::Sprite* PlayArea::*;
+
+constexpr int kKeyCount = 11;
+
+// GetPositionMinPhone's centre: the middle of the design width, so the panel stays centred.
+constexpr float kPhoneCentre = 568.0f;
+
+constexpr SpriteField kKeyFields[kKeyCount] = {
+    &PlayArea::Key_1, &PlayArea::Key_2,  &PlayArea::Key_3, &PlayArea::Key_4,
+    &PlayArea::Key_5, &PlayArea::Key_6,  &PlayArea::Key_7, &PlayArea::Key_8,
+    &PlayArea::Key_9, &PlayArea::Key_10, &PlayArea::Key_11};
+constexpr SpriteField kLightFields[kKeyCount] = {
+    &PlayArea::Light_Key_1, &PlayArea::Light_Key_2,  &PlayArea::Light_Key_3, &PlayArea::Light_Key_4,
+    &PlayArea::Light_Key_5, &PlayArea::Light_Key_6,  &PlayArea::Light_Key_7, &PlayArea::Light_Key_8,
+    &PlayArea::Light_Key_9, &PlayArea::Light_Key_10, &PlayArea::Light_Key_11};
+constexpr SpriteField kSantaFields[kKeyCount] = {
+    &PlayArea::Santa_1, &PlayArea::Santa_2,  &PlayArea::Santa_3, &PlayArea::Santa_4,
+    &PlayArea::Santa_5, &PlayArea::Santa_6,  &PlayArea::Santa_7, &PlayArea::Santa_8,
+    &PlayArea::Santa_9, &PlayArea::Santa_10, &PlayArea::Santa_11};
+
+// Panel coordinates of the two instruments. The panel pictures are drawn for these columns.
+constexpr float kPianoKeyY = 163.0f;
+constexpr float kPianoSantaYAtCreation = 404.0f;
+constexpr float kPianoSantaYAfterSwitch = 414.0f;
+constexpr float kPianoHopRest = 404.0f;
+constexpr float kXyloKeyY = 172.0f;
+constexpr float kPenal1X = 568.0f;
+constexpr float kPenal1Y = 183.0f;
+
+constexpr float PianoColumn(int n) {
+  return 70.0f + 111.0f * static_cast<float>(n - 1);
+}
+constexpr float XyloColumn(int n) {
+  return 70.0f + 96.0f * static_cast<float>(n - 1);
+}
+
+// Everything that differs from key to key. Keys 9 to 11 reuse the eight recordings of each
+// instrument; a slide onto a xylophone bar lands its Santa a little lower than a tap does, and
+// key 9 plays another note when slid onto.
+struct KeyColumn {
+  const char* picture;      // the piano picture; key 11 is made with key 10's
+  const char* pianoEffect;  // null: key 11 only lights up on the piano
+  float xyloTapRest;        // also where the switch to the xylophone puts the Santa
+  const char* xyloTapEffect;
+  float xyloSlideRest;
+  const char* xyloSlideEffect;
+};
+
+constexpr KeyColumn kColumns[kKeyCount] = {
+    {"Key_1.png", "piano_white_key1.mp3", 413, "xylophone_sound1.mp3", 413, "xylophone_sound1.mp3"},
+    {"Key_2.png", "piano_white_key2.mp3", 402, "xylophone_sound2.mp3", 402, "xylophone_sound2.mp3"},
+    {"Key_3.png", "piano_white_key3.mp3", 390, "xylophone_sound3.mp3", 384, "xylophone_sound3.mp3"},
+    {"Key_4.png", "piano_white_key4.mp3", 387, "xylophone_sound4.mp3", 384, "xylophone_sound4.mp3"},
+    {"Key_5.png", "piano_white_key5.mp3", 375, "xylophone_sound5.mp3", 370, "xylophone_sound5.mp3"},
+    {"Key_6.png", "piano_white_key6.mp3", 367, "xylophone_sound6.mp3", 362, "xylophone_sound6.mp3"},
+    {"Key_7.png", "piano_white_key7.mp3", 362, "xylophone_sound7.mp3", 352, "xylophone_sound7.mp3"},
+    {"Key_8.png", "piano_white_key8.mp3", 350, "xylophone_sound8.mp3", 350, "xylophone_sound8.mp3"},
+    {"Key_9.png", "piano_white_key1.mp3", 336, "xylophone_sound3.mp3", 334, "xylophone_sound1.mp3"},
+    {"Key_10.png", "piano_white_key2.mp3", 333, "xylophone_sound2.mp3", 330,
+     "xylophone_sound2.mp3"},
+    {"Key_10.png", nullptr, 322, "xylophone_sound3.mp3", 322, "xylophone_sound3.mp3"},
+};
+
+// The hop: up 30 in 0.1 s, down to 20 below the rest in 0.05 s, back to the rest in 0.05 s.
+constexpr float kHopUp = 30.0f;
+constexpr float kHopDown = 20.0f;
+constexpr float kHopRise = 0.1f;
+constexpr float kHopFall = 0.05f;
+constexpr float kLightFade = 0.2f;
+
+// The pictures and rhyme cards along the top, in the order they are made.
+struct TopSprite {
+  SpriteField field;
+  const char* picture;
+  const char* name;
+  engine::Vec2 design;
+};
+constexpr TopSprite kTopRow[] = {
+    {&PlayArea::Piano, "piano.png", "Piano", {1075, 543}},
+    {&PlayArea::Xylophone, "xylophone.png", "Xylophone", {975, 543}},
+    {&PlayArea::Rhymes_1, "rhymes 1_ jingle_bells.png", "Rhymes_1", {875, 543}},
+    {&PlayArea::Rhymes_2, "twinkle twinkle little star.png", "Rhymes_2", {775, 543}},
+    {&PlayArea::Rhymes_3, "Ring_a_ring_o_roses.png", "Rhymes_3", {675, 543}},
+};
+// The buttons, in the order they are made: the settings button last, so it covers the others
+// while the fan-out is closed.
+constexpr TopSprite kButtons[] = {
+    {&PlayArea::Bt_Share, "bt_share.png", "Bt_Share", {458, 545}},
+    {&PlayArea::Bt_Like, "bt_like.png", "Bt_Like", {358, 545}},
+    {&PlayArea::Bt_Music, "bt_music_off.png", "Bt_Music", {258, 545}},
+    {&PlayArea::Bt_Back, "bt_Back.png", "Bt_Back", {158, 545}},
+    {&PlayArea::Bt_Setting, "bt_Setting.png", "Bt_Setting", {58, 545}},
+};
+
+// The fan-out row: slot 0 is the settings button's; a button travels slot by slot. When the row
+// closes, the share button sweeps back first and picks up the others one slot at a time, so
+// that all four arrive under the settings button together.
+constexpr float kFanY = 545.0f;
+constexpr float kFanSlotX[] = {58, 158, 258, 358, 458};
+constexpr float kFanStep = 0.3f;
+struct FanButton {
+  SpriteField field;
+  int slot;
+  float closingDelay;
+};
+constexpr FanButton kFan[] = {
+    {&PlayArea::Bt_Back, 1, 0.9f},
+    {&PlayArea::Bt_Music, 2, 0.6f},
+    {&PlayArea::Bt_Like, 3, 0.3f},
+    {&PlayArea::Bt_Share, 4, 0.0f},
+};
+
+constexpr double kCardPulse = 0.9;
+constexpr double kButtonPulse = 0.92;
+constexpr float kPulseHalf = 0.15f;
+
+constexpr const char* kMenuSound = "MenuOpen.mp3";
+constexpr const char* kMenuMusic = "MainSound.mp3";
+constexpr const char* kSoundOnKey = "SoundOn";
+
+// The controls in hit order, tried after the keys, whether visible or not.
+enum class Control { Piano, Xylophone, Rhyme, Setting, Like, Share, Back, Music };
+struct ControlEntry {
+  SpriteField field;
+  Control control;
+  const char* song;  // rhyme cards only
+};
+constexpr ControlEntry kControls[] = {
+    {&PlayArea::Piano, Control::Piano, nullptr},
+    {&PlayArea::Xylophone, Control::Xylophone, nullptr},
+    {&PlayArea::Rhymes_1, Control::Rhyme, "13_jingle_bells.mp3"},
+    {&PlayArea::Rhymes_2, Control::Rhyme, "Twinkle Twinkle Full Mix w cheer.mp3"},
+    {&PlayArea::Rhymes_3, Control::Rhyme, "Ring_a_ring_o_roses.mp4"},
+    {&PlayArea::Bt_Setting, Control::Setting, nullptr},
+    {&PlayArea::Bt_Like, Control::Like, nullptr},
+    {&PlayArea::Bt_Share, Control::Share, nullptr},
+    {&PlayArea::Bt_Back, Control::Back, nullptr},
+    {&PlayArea::Bt_Music, Control::Music, nullptr},
+};
+
+std::string Numbered(const char* prefix, int n, const char* suffix = "") {
+  return prefix + std::to_string(n) + suffix;
+}
+
+engine::AudioEngine* Audio() {
+  return engine::AudioEngine::getInstance();
+}
+engine::KeyValueStore* Store() {
+  return engine::KeyValueStore::getInstance();
+}
+
+}  // namespace
+
+PlayArea::PlayArea()
+    : winSize(engine::Director::getInstance()->getWinSize()),
+      touchPoint{0.0f, 0.0f},
+      panelTouchPoint{0.0f, 0.0f} {
+  setName("PlayArea");
+}
+
+engine::Sprite* PlayArea::KeyAt(int n) const {
+  return this->*kKeyFields[n - 1];
+}
+engine::Sprite* PlayArea::LightAt(int n) const {
+  return this->*kLightFields[n - 1];
+}
+engine::Sprite* PlayArea::SantaAt(int n) const {
+  return this->*kSantaFields[n - 1];
+}
+
+engine::Vec2 PlayArea::GetPositionMin(engine::Vec2 designPoint) const {
+  return design::positionMin(designPoint, scaleX, scaleY);
+}
+
+engine::Vec2 PlayArea::GetPositionMinPhone(engine::Vec2 designPoint) const {
+  return design::positionMinPhone(designPoint, scaleX, scaleMin, kPhoneCentre);
+}
+
+void PlayArea::TouchEnable(bool on) {
+  touchListener->setEnabled(on);
+}
+
+engine::Sprite* PlayArea::AddSprite(engine::Node* parent, const char* picture, const char* name) {
+  engine::Sprite* sprite = engine::Sprite::create(picture);
+  sprite->setName(name);
+  parent->addChild(sprite);
+  return sprite;
+}
+
+void PlayArea::PlaceTopSprite(engine::Sprite* sprite, engine::Vec2 designPoint) {
+  sprite->setPosition(GetPositionMin(designPoint));
+  sprite->setScale(scaleMin);
+}
+
+bool PlayArea::init() {
+  if (!Layer::init()) return false;
+
+  touchListener = engine::TouchListener::create();
+  touchListener->onTouchesBegan = [this](const std::vector<engine::Touch*>& touches,
+                                         engine::Event* event) { onTouchesBegan(touches, event); };
+  touchListener->onTouchesMoved = [this](const std::vector<engine::Touch*>& touches,
+                                         engine::Event* event) { onTouchesMoved(touches, event); };
+  touchListener->onTouchesEnded = [this](const std::vector<engine::Touch*>& touches,
+                                         engine::Event* event) { onTouchesEnded(touches, event); };
+  engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
+      touchListener, this);
+
+  const design::Scales scales = design::scalesFor(winSize);
+  scaleX = scales.scaleX;
+  scaleY = scales.scaleY;
+  scaleMin = scales.scaleMin;
+  scaleMax = scales.scaleMax;
+  isMenuOpen = 0;
+  instrumentMode = 1;
+
+  // Each sprite is added as soon as it is made, so this order is also the drawing order.
+  BG_Playarea = AddSprite(this, "BG_Playarea.png", "BG_Playarea");
+  BG_Playarea->setPosition(winSize.width / 2, winSize.height / 2);
+  BG_Playarea->setScaleX(scaleMax);
+  BG_Playarea->setScaleY(scaleMax);
+
+  for (const TopSprite& top : kTopRow) {
+    engine::Sprite* sprite = AddSprite(this, top.picture, top.name);
+    PlaceTopSprite(sprite, top.design);
+    this->*top.field = sprite;
+  }
+
+  // Panel children take their positions in the panel's own picture space and its scale.
+  Penal_2 = AddSprite(this, "Penal_2.png", "Penal_2");
+  Penal_2->setPosition(GetPositionMinPhone({568, 182}));
+  Penal_2->setScale(scaleMin);
+
+  for (int n = 1; n <= kKeyCount; ++n) {
+    engine::Sprite* santa =
+        AddSprite(Penal_2, Numbered("Santa_", n, ".png").c_str(), Numbered("Santa_", n).c_str());
+    santa->setPosition(PianoColumn(n), kPianoSantaYAtCreation);
+    this->*kSantaFields[n - 1] = santa;
+  }
+  for (int n = 1; n <= kKeyCount; ++n) {
+    engine::Sprite* key = AddSprite(Penal_2, kColumns[n - 1].picture, Numbered("Key_", n).c_str());
+    key->setPosition(PianoColumn(n), kPianoKeyY);
+    this->*kKeyFields[n - 1] = key;
+  }
+  for (int n = 1; n <= kKeyCount; ++n) {
+    engine::Sprite* light = AddSprite(Penal_2, "Ligth.png", Numbered("Light_Key_", n).c_str());
+    light->setPosition(PianoColumn(n), kPianoKeyY);
+    this->*kLightFields[n - 1] = light;
+  }
+  for (int n = 1; n <= kKeyCount; ++n) LightAt(n)->setVisible(false);
+
+  Penal_1 = AddSprite(Penal_2, "Penal_1.png", "Penal_1");
+  Penal_1->setPosition(kPenal1X, kPenal1Y);
+
+  for (const TopSprite& button : kButtons) {
+    engine::Sprite* sprite = AddSprite(this, button.picture, button.name);
+    PlaceTopSprite(sprite, button.design);
+    this->*button.field = sprite;
+  }
+
+  // The fan-out starts closed: the four buttons wait under the settings button.
+  for (engine::Sprite* button : {Bt_Back, Bt_Music, Bt_Like, Bt_Share}) {
+    button->setPosition(Bt_Setting->getPosition());
+  }
+
+  SoundCheck();
+
+  Audio()->stopAllEffects();
+  design::playEffect("Letsenjoymusicwithpiano.mp3");
+
+  InterfaceJNI::IntertialCall();
+  return true;
+}
+
+void PlayArea::SoundCheck() {
+  const bool musicOn = Store()->getBoolForKey(kSoundOnKey, false);
+  Bt_Music->setTexture(musicOn ? "bt_music_on.png" : "bt_music_off.png");
+}
+
+void PlayArea::onTouchesBegan(const std::vector<engine::Touch*>& touches, engine::Event*) {
+  if (touches.empty() || touches.front() == nullptr) return;
+  const engine::Vec2 world = design::firstTouchWorld(touches);
+  touchPoint = convertToNodeSpace(world);
+  panelTouchPoint = Penal_2->convertToNodeSpace(world);
+  engine::log("X=%f ,Y=%f", world.x, world.y);
+  TouchOnSprite();
+}
+
+// Only keys answer a moving finger. What keeps a key from sounding again and again under it is
+// that a strike switches touches off until the Santa's hop is over.
+void PlayArea::onTouchesMoved(const std::vector<engine::Touch*>& touches, engine::Event*) {
+  if (touches.empty() || touches.front() == nullptr) return;
+  const engine::Vec2 point = Penal_2->convertToNodeSpace(design::firstTouchWorld(touches));
+  engine::log("XX=%f ,YY=%f", point.x, point.y);
+  if (const int n = KeyUnder(point); n != 0) StrikeKey(n, Strike::Slide);
+}
+
+// A tap acts when the finger comes down; lifting it changes nothing.
+void PlayArea::onTouchesEnded(const std::vector<engine::Touch*>&, engine::Event*) {}
+
+int PlayArea::KeyUnder(engine::Vec2 panelPoint) const {
+  for (int n = 1; n <= kKeyCount; ++n) {
+    const engine::Sprite* key = KeyAt(n);
+    if (key->isVisible() && key->getBoundingBox().contains(panelPoint)) return n;
+  }
+  return 0;
+}
+
+void PlayArea::TouchOnSprite() {
+  if (const int n = KeyUnder(panelTouchPoint); n != 0) {
+    StrikeKey(n, Strike::Tap);
+    return;
+  }
+  for (const ControlEntry& entry : kControls) {
+    engine::Sprite* sprite = this->*entry.field;
+    if (!sprite->getBoundingBox().contains(touchPoint)) continue;
+    switch (entry.control) {
+      case Control::Piano:
+        SwitchToPiano();
+        break;
+      case Control::Xylophone:
+        SwitchToXylophone();
+        break;
+      case Control::Rhyme:
+        PlayRhyme(sprite, entry.song);
+        break;
+      case Control::Setting:
+        SettingTap();
+        break;
+      case Control::Like:
+        LikeTap();
+        break;
+      case Control::Share:
+        ShareTap();
+        break;
+      case Control::Back:
+        BackTap();
+        break;
+      case Control::Music:
+        MusicTap();
+        break;
+    }
+    return;
+  }
+}
+
+void PlayArea::StrikeKey(int n, Strike strike) {
+  const KeyColumn& column = kColumns[n - 1];
+  engine::Sprite* light = LightAt(n);
+  engine::Sprite* santa = SantaAt(n);
+
+  light->setOpacity(255);
+  light->runAction(engine::sequence(engine::show(), engine::fadeOut(kLightFade), engine::hide()));
+  engine::log("Light_Key_%d->getPositionX()=%f Light_Key_%d->getPositionY()=%f", n,
+              light->getPositionX(), n, light->getPositionY());
+  TouchEnable(false);
+
+  float x = 0.0f;
+  float rest = 0.0f;
+  const char* effect = nullptr;
+  if (instrumentMode == 1) {
+    if (column.pianoEffect == nullptr) {
+      TouchEnable(true);
+      return;
+    }
+    x = PianoColumn(n);
+    rest = kPianoHopRest;
+    effect = column.pianoEffect;
+    santa->setPosition(x, rest);
+  } else {
+    // The xylophone hop starts from wherever the Santa stands.
+    x = XyloColumn(n);
+    const bool slide = strike == Strike::Slide;
+    rest = slide ? column.xyloSlideRest : column.xyloTapRest;
+    effect = slide ? column.xyloSlideEffect : column.xyloTapEffect;
+  }
+  santa->runAction(engine::sequence(
+      engine::moveTo(kHopRise, {x, rest + kHopUp}), engine::moveTo(kHopFall, {x, rest - kHopDown}),
+      engine::moveTo(kHopFall, {x, rest}), engine::callFunc([this] { TouchEnable(true); })));
+  design::playEffect(effect);
+}
+
+void PlayArea::Pulse(engine::Sprite* sprite, double factor) {
+  sprite->runAction(
+      engine::sequence(engine::scaleTo(kPulseHalf, design::pulseScale(scaleMin, factor)),
+                       engine::scaleTo(kPulseHalf, scaleMin)));
+}
+
+void PlayArea::MenuAnimation() {
+  TouchEnable(false);
+  const auto slotPoint = [this](int slot) { return GetPositionMin({kFanSlotX[slot], kFanY}); };
+  const auto touchesOn = [this] { TouchEnable(true); };
+
+  if (isMenuOpen == 0) {
+    isMenuOpen = 1;
+    Bt_Setting->setPosition(slotPoint(0));
+    Pulse(Bt_Setting, kButtonPulse);
+    for (const FanButton& fan : kFan) {
+      std::vector<engine::ActionPtr> steps;
+      for (int slot = 1; slot <= fan.slot; ++slot) {
+        steps.push_back(engine::moveTo(kFanStep, slotPoint(slot)));
+      }
+      if (fan.field == &PlayArea::Bt_Share) steps.push_back(engine::callFunc(touchesOn));
+      (this->*fan.field)->runAction(engine::sequence(std::move(steps)));
+    }
+    return;
+  }
+
+  isMenuOpen = 0;
+  Bt_Setting->setPosition(slotPoint(0));
+  for (const FanButton& fan : kFan) {
+    std::vector<engine::ActionPtr> steps;
+    if (fan.closingDelay > 0.0f) steps.push_back(engine::delayTime(fan.closingDelay));
+    // The first goal is the slot the button stands in: it holds still until the sweep arrives.
+    for (int slot = fan.slot; slot >= 0; --slot) {
+      steps.push_back(engine::moveTo(kFanStep, slotPoint(slot)));
+    }
+    if (fan.field == &PlayArea::Bt_Share) steps.push_back(engine::callFunc(touchesOn));
+    (this->*fan.field)->runAction(engine::sequence(std::move(steps)));
+  }
+}
+
+void PlayArea::SwitchToXylophone() {
+  InterfaceJNI::IntertialCall();
+  Audio()->stopAllEffects();
+  Audio()->stopBackgroundMusic(false);
+  design::playEffect("Letsenjoymusicwithxylophone.mp3");
+  instrumentMode = 2;
+  Pulse(Xylophone, kCardPulse);
+
+  for (int n = 1; n <= kKeyCount; ++n) KeyAt(n)->setTexture(Numbered("xylo_key", n, ".png"));
+  for (int n = 1; n <= kKeyCount; ++n) {
+    LightAt(n)->setTexture(Numbered("xylo_Light_", n, ".png"));
+  }
+  for (int n = 1; n <= kKeyCount; ++n) KeyAt(n)->setPosition(XyloColumn(n), kXyloKeyY);
+  for (int n = 1; n <= kKeyCount; ++n) LightAt(n)->setPosition(XyloColumn(n), kXyloKeyY);
+  for (int n = 1; n <= kKeyCount; ++n) {
+    SantaAt(n)->setPosition(XyloColumn(n), kColumns[n - 1].xyloTapRest);
+  }
+
+  Penal_2->setTexture("Penel.png");
+  Penal_2->setPosition(GetPositionMinPhone({568, 205}));
+  Penal_1->setVisible(false);
+  Santa_11->setVisible(true);
+  Key_11->setVisible(true);
+}
+
+// Key 11 keeps its xylophone pictures and place: it is hidden on the piano.
+void PlayArea::SwitchToPiano() {
+  Audio()->stopAllEffects();
+  Audio()->stopBackgroundMusic(false);
+  design::playEffect("Letsenjoymusicwithpiano.mp3");
+  instrumentMode = 1;
+  Pulse(Piano, kCardPulse);
+
+  Penal_2->setPosition(GetPositionMinPhone({568, 182}));
+  Penal_2->setTexture("Penal_2.png");
+  Penal_1->setVisible(true);
+  Santa_11->setVisible(false);
+  Key_11->setVisible(false);
+
+  for (int n = 1; n < kKeyCount; ++n) KeyAt(n)->setTexture(kColumns[n - 1].picture);
+  for (int n = 1; n < kKeyCount; ++n) LightAt(n)->setTexture("Ligth.png");
+  for (int n = 1; n < kKeyCount; ++n) KeyAt(n)->setPosition(PianoColumn(n), kPianoKeyY);
+  for (int n = 1; n <= kKeyCount; ++n) LightAt(n)->setPosition(PianoColumn(n), kPianoKeyY);
+  for (int n = 1; n <= kKeyCount; ++n) {
+    SantaAt(n)->setPosition(PianoColumn(n), kPianoSantaYAfterSwitch);
+  }
+}
+
+// A rhyme plays whatever "SoundOn" says; nothing brings the menu music back when it ends.
+void PlayArea::PlayRhyme(engine::Sprite* card, const char* song) {
+  Audio()->stopAllEffects();
+  Audio()->stopBackgroundMusic(false);
+  Audio()->playBackgroundMusic(song, false);
+  Pulse(card, kCardPulse);
+}
+
+void PlayArea::SettingTap() {
+  Audio()->stopAllEffects();
+  design::playEffect(kMenuSound);
+  MenuAnimation();
+  Pulse(Bt_Setting, kButtonPulse);
+}
+
+void PlayArea::LikeTap() {
+  Audio()->stopAllEffects();
+  Pulse(Bt_Like, kButtonPulse);
+  design::playEffect(kMenuSound);
+  MenuAnimation();
+  InterfaceJNI::RateGame();
+}
+
+void PlayArea::ShareTap() {
+  Audio()->stopAllEffects();
+  Pulse(Bt_Share, kButtonPulse);
+  design::playEffect(kMenuSound);
+  InterfaceJNI::Share();
+  MenuAnimation();
+}
+
+// Leaving always turns the music back on, whatever the player chose here.
+void PlayArea::BackTap() {
+  Audio()->stopAllEffects();
+  Audio()->stopBackgroundMusic(false);
+  Pulse(Bt_Back, kButtonPulse);
+  design::playEffect(kMenuSound);
+  Store()->setBoolForKey(kSoundOnKey, true);
+  Store()->flush();
+  Audio()->playBackgroundMusic(kMenuMusic, true);
+  if (!Audio()->isBackgroundMusicPlaying()) Audio()->resumeBackgroundMusic();
+  Bt_Music->setTexture("bt_music_on.png");
+  InterfaceJNI::IntertialCall();
+  SceneManager::OnMainMenu();
+}
+
+// The store is read afresh on every tap: no field mirrors the music flag.
+void PlayArea::MusicTap() {
+  Audio()->stopAllEffects();
+  if (!Store()->getBoolForKey(kSoundOnKey, false)) {
+    Store()->setBoolForKey(kSoundOnKey, true);
+    Store()->flush();
+    Audio()->playBackgroundMusic(kMenuMusic, true);
+    if (!Audio()->isBackgroundMusicPlaying()) Audio()->resumeBackgroundMusic();
+    Bt_Music->setTexture("bt_music_on.png");
+  } else {
+    Store()->setBoolForKey(kSoundOnKey, false);
+    Store()->flush();
+    Bt_Music->setTexture("bt_music_off.png");
+    Audio()->pauseBackgroundMusic();
+  }
+  Pulse(Bt_Music, kButtonPulse);
+  design::playEffect(kMenuSound);
+  MenuAnimation();
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/Engine.h"
+
+// The screen on which the child plays: a toy piano or xylophone of eleven keys on a panel, a
+// Santa above each key, a light over each key, two instrument pictures and three rhyme cards
+// along the top, and a settings button that fans out into back, music, like and share.
+//
+// Fields are public and in a fixed order so that tests and the simulator's dump can read the
+// scene as it is; every sprite field is a non-owning pointer into the scene graph.
+class PlayArea : public engine::Layer {
+ public:
+  static PlayArea* create() { return engine::createZeroFilled<PlayArea>(); }
+
+  PlayArea();
+  ~PlayArea() override = default;
+
+  bool init() override;
+  void onTouchesBegan(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
+  void onTouchesMoved(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
+  void onTouchesEnded(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
+
+  // Keys first, then the controls in their fixed order; the first hit acts.
+  void TouchOnSprite();
+  // Opens the settings fan-out when it is closed, closes it when it is open.
+  void MenuAnimation();
+  // Pictures the music button after the stored "SoundOn".
+  void SoundCheck();
+
+  engine::Vec2 GetPositionMin(engine::Vec2 designPoint) const;
+  engine::Vec2 GetPositionMinPhone(engine::Vec2 designPoint) const;
+  void TouchEnable(bool on);
+
+  engine::Size winSize;
+  float scaleX = 0.0f;
+  float scaleY = 0.0f;
+  float scaleMin = 0.0f;
+  float scaleMax = 0.0f;
+  engine::Vec2 touchPoint;       // latest touch-began, in this layer's coordinates
+  engine::Vec2 panelTouchPoint;  // the same touch, in Penal_2's coordinates
+  int isMenuOpen = 0;
+  int instrumentMode = 1;  // 1 piano, 2 xylophone
+  engine::TouchListener* touchListener = nullptr;
+
+  engine::Sprite* BG_Playarea = nullptr;
+  engine::Sprite* Penal_2 = nullptr;
+  engine::Sprite* Key_1 = nullptr;
+  engine::Sprite* Key_2 = nullptr;
+  engine::Sprite* Key_3 = nullptr;
+  engine::Sprite* Key_4 = nullptr;
+  engine::Sprite* Key_5 = nullptr;
+  engine::Sprite* Key_6 = nullptr;
+  engine::Sprite* Key_7 = nullptr;
+  engine::Sprite* Key_8 = nullptr;
+  engine::Sprite* Key_9 = nullptr;
+  engine::Sprite* Key_10 = nullptr;
+  engine::Sprite* Penal_1 = nullptr;
+  engine::Sprite* Light_Key_1 = nullptr;
+  engine::Sprite* Light_Key_2 = nullptr;
+  engine::Sprite* Light_Key_3 = nullptr;
+  engine::Sprite* Light_Key_4 = nullptr;
+  engine::Sprite* Light_Key_5 = nullptr;
+  engine::Sprite* Light_Key_6 = nullptr;
+  engine::Sprite* Light_Key_7 = nullptr;
+  engine::Sprite* Light_Key_8 = nullptr;
+  engine::Sprite* Light_Key_9 = nullptr;
+  engine::Sprite* Light_Key_10 = nullptr;
+  engine::Sprite* Santa_1 = nullptr;
+  engine::Sprite* Santa_2 = nullptr;
+  engine::Sprite* Santa_3 = nullptr;
+  engine::Sprite* Santa_4 = nullptr;
+  engine::Sprite* Santa_5 = nullptr;
+  engine::Sprite* Santa_6 = nullptr;
+  engine::Sprite* Santa_7 = nullptr;
+  engine::Sprite* Santa_8 = nullptr;
+  engine::Sprite* Santa_9 = nullptr;
+  engine::Sprite* Santa_10 = nullptr;
+  engine::Sprite* Piano = nullptr;
+  engine::Sprite* Xylophone = nullptr;
+  engine::Sprite* Rhymes_1 = nullptr;
+  engine::Sprite* Rhymes_2 = nullptr;
+  engine::Sprite* Rhymes_3 = nullptr;
+  engine::Sprite* Key_11 = nullptr;
+  engine::Sprite* Light_Key_11 = nullptr;
+  engine::Sprite* Santa_11 = nullptr;
+  engine::Sprite* Bt_Like = nullptr;
+  engine::Sprite* Bt_Back = nullptr;
+  engine::Sprite* Bt_Music = nullptr;
+  engine::Sprite* Bt_Setting = nullptr;
+  engine::Sprite* Bt_Share = nullptr;
+
+  // Key N (1..11), its light and its Santa.
+  engine::Sprite* KeyAt(int n) const;
+  engine::Sprite* LightAt(int n) const;
+  engine::Sprite* SantaAt(int n) const;
+
+ private:
+  enum class Strike { Tap, Slide };
+
+  engine::Sprite* AddSprite(engine::Node* parent, const char* picture, const char* name);
+  void PlaceTopSprite(engine::Sprite* sprite, engine::Vec2 designPoint);
+  // The first visible key whose box holds the panel point, or 0.
+  int KeyUnder(engine::Vec2 panelPoint) const;
+  void StrikeKey(int n, Strike strike);
+  void Pulse(engine::Sprite* sprite, double factor);
+
+  void SwitchToPiano();
+  void SwitchToXylophone();
+  void PlayRhyme(engine::Sprite* card, const char* song);
+  void SettingTap();
+  void LikeTap();
+  void ShareTap();
+  void BackTap();
+  void MusicTap();
+};
