@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,9 +37,15 @@ class HeadlessPlatform {
   // The host loads the library and the engine starts the registered Application:
   // context attributes, then launch finished. Emits the "launch" moment at t 0, frame 0.
   void launch();
+  // The same, with the host's part: loadLibrary runs after the clock is set and before the
+  // engine starts the application (the simulator's stand-in host creates it there).
+  void launch(const std::function<void()>& loadLibrary);
+  bool launched() const { return launched_; }
 
   void frames(int count);
   void advance(double seconds);  // round(seconds / interval) frames
+  // How many frames advance(seconds) runs at the current interval.
+  std::uint64_t framesFor(double seconds) const;
   void touch(TouchPhase phase, const std::vector<Vec2>& viewPoints);
   void tap(Vec2 viewPoint);  // began then ended, no frame between
   void background();         // the application's background hook
@@ -50,6 +57,8 @@ class HeadlessPlatform {
   Trace& trace() { return trace_; }
   RecordingAudio& audio() { return *audio_; }
   KeyValueStore& store();
+  TracingStore& tracingStore() { return *store_; }
+  Size windowSize() const { return window_; }
 
   // The dump of the running scene: "node" events then "dump-end"; and the store's values.
   void dump();
@@ -61,8 +70,14 @@ class HeadlessPlatform {
   std::unique_ptr<Observer> observer_;
   std::unique_ptr<RecordingAudio> audio_;
   std::unique_ptr<TracingStore> store_;
+  void runFrames(std::uint64_t count);
+  void dumpNode(Node* node, const std::string& parentPath, std::size_t order, std::size_t& count);
+
+  std::unique_ptr<Renderer> renderer_;
+  Size window_{1136.0f, 640.0f};
   double time_ = 0.0;
   std::uint64_t frame_ = 0;
+  bool launched_ = false;
 };
 
 }  // namespace engine::headless

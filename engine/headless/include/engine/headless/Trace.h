@@ -9,6 +9,10 @@
 
 namespace engine::headless {
 
+// text as a JSON string literal, quotes included. Bytes that are not UTF-8 become U+FFFD, so a
+// line always parses.
+std::string jsonString(const std::string& text);
+
 // One field value of a trace event, with the exact JSON text it prints as.
 struct JsonValue {
   enum class Kind { Null, Bool, Number, String, Raw };  // Raw: an array or object, preformatted

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "engine/Store.h"
+
+namespace engine {
+
+// The persistent store kept in a small text file that a person can read and mend:
+//
+//     # pocket-melody-parade store 1
+//     SoundOn=true
+//     # end
+//
+// The file is read once, at construction; flush() writes every value anew. A write goes to
+// "<path>.tmp", is synced, and is renamed over the file, so a crash leaves either the old file
+// or the new one, never half of one. A file that cannot be understood (foreign, binary,
+// truncated, damaged) reads as empty with one warning naming it and the fault; the next flush
+// writes a good file over it. A missing file is an empty store and no fault. A failed write is
+// a warning: the old file stays as it was and the values stay in memory for the next flush.
+class FileStore : public KeyValueStore {
+ public:
+  explicit FileStore(std::string path);
+
+  bool getBoolForKey(const std::string& key, bool defaultValue) override;
+  void setBoolForKey(const std::string& key, bool value) override;
+  void flush() override;
+
+  const std::string& path() const { return path_; }
+  const std::map<std::string, bool>& values() const { return values_; }
+  // Whether the last flush reached the disk (true before the first).
+  bool lastFlushSucceeded() const { return lastFlushOk_; }
+
+  static constexpr const char* kHeader = "# pocket-melody-parade store 1";
+  static constexpr const char* kFooter = "# end";
+
+ private:
+  void load();
+
+  std::string path_;
+  std::map<std::string, bool> values_;
+  bool lastFlushOk_ = true;
+};
+
+// Store contents as the file holds them, and back. Keys are written with '%', '=' and control
+// characters as %XX so that any key survives a round trip on one line.
+std::string formatStoreFile(const std::map<std::string, bool>& values);
+// Parses a whole file; on a fault returns false and says what is wrong in `error`.
+bool parseStoreFile(const std::string& text, std::map<std::string, bool>& values,
+                    std::string& error);
+
+}  // namespace engine

@@ -1,0 +1,276 @@
+#include "engine/FileStore.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/Log.h"
+
+namespace engine {
+
+namespace {
+
+// A store file holds a handful of booleans; anything far bigger is not one of ours, and reading
+// it whole would only cost memory.
+constexpr std::size_t kMaxFileBytes = 1 << 20;
+
+bool needsEscape(unsigned char c) {
+  return c < 0x20 || c == 0x7F || c == '%' || c == '=' || c == '#';
+}
+
+std::string escapeKey(const std::string& key) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string out;
+  for (const char ch : key) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (needsEscape(c)) {
+      out.push_back('%');
+      out.push_back(digits[c >> 4]);
+      out.push_back(digits[c & 0xF]);
+    } else {
+      out.push_back(ch);
+    }
+  }
+  return out;
+}
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+bool unescapeKey(std::string_view text, std::string& key) {
+  key.clear();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      key.push_back(text[i]);
+      continue;
+    }
+    if (i + 2 >= text.size()) return false;
+    const int high = hexValue(text[i + 1]);
+    const int low = hexValue(text[i + 2]);
+    if (high < 0 || low < 0) return false;
+    key.push_back(static_cast<char>(high * 16 + low));
+    i += 2;
+  }
+  return true;
+}
+
+std::string errnoText(int error) {
+  return std::strerror(error);
+}
+
+// Writes all of data, riding over short writes and signals.
+bool writeAll(int fd, const std::string& data) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+std::string directoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+}  // namespace
+
+std::string formatStoreFile(const std::map<std::string, bool>& values) {
+  std::string text = FileStore::kHeader;
+  text.push_back('\n');
+  for (const auto& [key, value] : values) {
+    text += escapeKey(key);
+    text += value ? "=true\n" : "=false\n";
+  }
+  text += FileStore::kFooter;
+  text.push_back('\n');
+  return text;
+}
+
+bool parseStoreFile(const std::string& text, std::map<std::string, bool>& values,
+                    std::string& error) {
+  values.clear();
+  const auto fail = [&](std::string what) {
+    values.clear();
+    error = std::move(what);
+    return false;
+  };
+  if (text.empty()) return fail("the file is empty");
+  if (text.find('\0') != std::string::npos) return fail("the file holds binary data");
+  if (text.back() != '\n') return fail("the file is truncated (its last line has no end)");
+
+  std::vector<std::string_view> lines;
+  std::string_view rest(text);
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // mended on another OS
+    lines.push_back(line);
+    rest.remove_prefix(end + 1);
+  }
+
+  if (lines.front() != FileStore::kHeader) {
+    constexpr std::string_view family = "# pocket-melody-parade store ";
+    if (lines.front().substr(0, family.size()) == family) {
+      return fail("unsupported store version \"" + std::string(lines.front()) + "\"");
+    }
+    return fail(std::string("not a store file (the first line is not \"") + FileStore::kHeader +
+                "\")");
+  }
+
+  bool ended = false;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const std::string_view line = lines[i];
+    const std::string where = "line " + std::to_string(i + 1) + ": ";
+    if (ended) {
+      if (!line.empty()) return fail(where + "text after the \"# end\" line");
+      continue;
+    }
+    if (line.empty()) continue;
+    if (line == FileStore::kFooter) {
+      ended = true;
+      continue;
+    }
+    if (line.front() == '#') continue;  // a note left by whoever mended the file
+    const std::size_t equals = line.rfind('=');
+    if (equals == std::string_view::npos) return fail(where + "not a key=value line");
+    const std::string_view valueText = line.substr(equals + 1);
+    bool value = false;
+    if (valueText == "true") {
+      value = true;
+    } else if (valueText != "false") {
+      return fail(where + "the value is neither true nor false");
+    }
+    std::string key;
+    if (!unescapeKey(line.substr(0, equals), key)) return fail(where + "bad %XX escape in the key");
+    if (key.empty()) return fail(where + "empty key");
+    if (!values.emplace(std::move(key), value).second) return fail(where + "the key is repeated");
+  }
+  if (!ended) return fail("the file is truncated (no \"# end\" line)");
+  return true;
+}
+
+FileStore::FileStore(std::string path) : path_(std::move(path)) {
+  load();
+}
+
+void FileStore::load() {
+  const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno != ENOENT) {
+      engine::warning("store file %s: cannot be read (%s); starting with an empty store",
+                      path_.c_str(), errnoText(errno).c_str());
+    }
+    return;
+  }
+  std::string text;
+  char buffer[4096];
+  bool tooLarge = false;
+  int readError = 0;
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      readError = errno;
+      break;
+    }
+    if (n == 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+    if (text.size() > kMaxFileBytes) {
+      tooLarge = true;
+      break;
+    }
+  }
+  ::close(fd);
+  if (readError != 0) {
+    engine::warning("store file %s: cannot be read (%s); starting with an empty store",
+                    path_.c_str(), errnoText(readError).c_str());
+    return;
+  }
+  if (tooLarge) {
+    engine::warning("store file %s: too large to be a store file; starting with an empty store",
+                    path_.c_str());
+    return;
+  }
+  std::string error;
+  if (!parseStoreFile(text, values_, error)) {
+    engine::warning("store file %s: %s; starting with an empty store", path_.c_str(),
+                    error.c_str());
+  }
+}
+
+bool FileStore::getBoolForKey(const std::string& key, bool defaultValue) {
+  const auto found = values_.find(key);
+  return found == values_.end() ? defaultValue : found->second;
+}
+
+void FileStore::setBoolForKey(const std::string& key, bool value) {
+  values_[key] = value;
+}
+
+void FileStore::flush() {
+  const std::string temporary = path_ + ".tmp";
+  const std::string text = formatStoreFile(values_);
+  const auto fail = [&](const char* step, int error) {
+    engine::warning("store file %s: %s failed (%s); the file on disk is unchanged", path_.c_str(),
+                    step, errnoText(error).c_str());
+    lastFlushOk_ = false;
+  };
+
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return fail("creating the temporary file", errno);
+  if (!writeAll(fd, text)) {
+    const int error = errno;
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    return fail("writing", error);
+  }
+  if (::fsync(fd) != 0) {
+    const int error = errno;
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    return fail("syncing", error);
+  }
+  if (::close(fd) != 0) {
+    const int error = errno;
+    ::unlink(temporary.c_str());
+    return fail("closing", error);
+  }
+  if (::rename(temporary.c_str(), path_.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(temporary.c_str());
+    return fail("replacing the file", error);
+  }
+  // The rename is only durable once the directory entry is on disk too.
+  const int dir = ::open(directoryOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0 || ::fsync(dir) != 0) {
+    const int error = errno;
+    if (dir >= 0) ::close(dir);
+    engine::warning(
+        "store file %s: syncing its folder failed (%s); the new file may not survive "
+        "a power loss",
+        path_.c_str(), errnoText(error).c_str());
+    lastFlushOk_ = false;
+    return;
+  }
+  ::close(dir);
+  lastFlushOk_ = true;
+}
+
+}  // namespace engine

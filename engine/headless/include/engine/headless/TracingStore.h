@@ -1,0 +1,36 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/FileStore.h"
+#include "engine/Store.h"
+#include "engine/headless/Trace.h"
+
+namespace engine::headless {
+
+// The persistent store of the headless backend: every call of the game becomes a "store"
+// event; the values live in memory (a fresh process with nothing stored) or in a FileStore.
+class TracingStore : public KeyValueStore {
+ public:
+  explicit TracingStore(Trace& trace) : trace_(trace) {}
+
+  bool getBoolForKey(const std::string& key, bool defaultValue) override;
+  void setBoolForKey(const std::string& key, bool value) override;
+  void flush() override;
+
+  // Keeps the values in this file from now on, starting from what the file holds.
+  void useFile(const std::string& path);
+  bool usesFile() const { return file_ != nullptr; }
+  // What a previous run left in the store; not a call of the game, so not recorded.
+  void preset(const std::string& key, bool value);
+  std::map<std::string, bool> values() const;
+
+ private:
+  Trace& trace_;
+  std::map<std::string, bool> memory_;
+  std::unique_ptr<FileStore> file_;
+};
+
+}  // namespace engine::headless

@@ -1,0 +1,52 @@
+#include "engine/headless/TracingStore.h"
+
+namespace engine::headless {
+
+bool TracingStore::getBoolForKey(const std::string& key, bool defaultValue) {
+  bool result = defaultValue;
+  if (file_) {
+    result = file_->getBoolForKey(key, defaultValue);
+  } else if (const auto found = memory_.find(key); found != memory_.end()) {
+    result = found->second;
+  }
+  trace_.emit("store", {{"op", JsonValue::of("get-bool")},
+                        {"key", JsonValue::of(key)},
+                        {"default", JsonValue::of(defaultValue)},
+                        {"result", JsonValue::of(result)}});
+  return result;
+}
+
+void TracingStore::setBoolForKey(const std::string& key, bool value) {
+  trace_.emit("store", {{"op", JsonValue::of("set-bool")},
+                        {"key", JsonValue::of(key)},
+                        {"value", JsonValue::of(value)}});
+  if (file_) {
+    file_->setBoolForKey(key, value);
+  } else {
+    memory_[key] = value;
+  }
+}
+
+void TracingStore::flush() {
+  trace_.emit("store", {{"op", JsonValue::of("flush")}});
+  if (file_) file_->flush();
+}
+
+void TracingStore::useFile(const std::string& path) {
+  file_ = std::make_unique<FileStore>(path);
+  memory_.clear();
+}
+
+void TracingStore::preset(const std::string& key, bool value) {
+  if (file_) {
+    file_->setBoolForKey(key, value);
+  } else {
+    memory_[key] = value;
+  }
+}
+
+std::map<std::string, bool> TracingStore::values() const {
+  return file_ ? file_->values() : memory_;
+}
+
+}  // namespace engine::headless
