@@ -28,10 +28,16 @@ class Action {
   bool done() const { return done_; }
   Node* target() const { return target_; }
   virtual double duration() const { return 0.0; }
+  // The action manager dropped this action while it was stepping (its node was removed or
+  // destroyed from inside one of its call-backs): composites stop at once, so no further step
+  // of theirs runs.
+  virtual void cancel() { cancelled_ = true; }
+  bool cancelled() const { return cancelled_; }
 
  protected:
   Node* target_ = nullptr;
   bool done_ = false;
+  bool cancelled_ = false;
 };
 
 using ActionPtr = std::unique_ptr<Action>;

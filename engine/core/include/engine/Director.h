@@ -56,7 +56,7 @@ class Director {
   GLView* getOpenGLView() const { return view_; }
   void setOpenGLView(GLView* view);  // retained
 
-  Size getWinSize() const { return winSize_; }  // window size in points
+  Size getWinSize() const { return winSize_; }     // window size in points
   void setWinSize(Size size) { winSize_ = size; }  // the platform's
 
   void setDisplayStats(bool on);

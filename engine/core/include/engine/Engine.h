@@ -7,6 +7,7 @@
 #include "engine/Content.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
+#include "engine/MemoryStore.h"
 #include "engine/Node.h"
 #include "engine/Observer.h"
 #include "engine/Scene.h"

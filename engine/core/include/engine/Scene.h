@@ -26,7 +26,7 @@ class Scene : public Node {
 class Layer : public Node {
  public:
   static Layer* create();  // autoreleased
-  bool init() override;  // fails only when fault injection asks it to (tests)
+  bool init() override;    // fails only when fault injection asks it to (tests)
 
   virtual void onTouchesBegan(const std::vector<Touch*>& touches, Event* event);
   virtual void onTouchesMoved(const std::vector<Touch*>& touches, Event* event);

@@ -46,6 +46,8 @@ class TextureCache {
  public:
   Texture* addImage(const std::string& file);  // never null
   void removeAllTextures();
+  // removeAllTextures() and forgets which files were warned about (a fresh process).
+  void reset();
   std::size_t size() const { return textures_.size(); }
   ~TextureCache();
 

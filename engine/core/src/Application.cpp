@@ -1,0 +1,32 @@
+#include "engine/Application.h"
+
+#include "engine/Director.h"
+#include "engine/Log.h"
+
+namespace engine {
+
+namespace {
+Application* current = nullptr;
+}
+
+Application::Application() {
+  if (current != nullptr) {
+    warning("a second application object was made; the first one stays the instance");
+    return;
+  }
+  current = this;
+}
+
+Application::~Application() {
+  if (current == this) current = nullptr;
+}
+
+void Application::setAnimationInterval(float seconds) {
+  Director::getInstance()->setAnimationInterval(seconds);
+}
+
+Application* Application::getInstance() {
+  return current;
+}
+
+}  // namespace engine

@@ -1,0 +1,151 @@
+#include "engine/Director.h"
+
+#include "engine/Log.h"
+#include "engine/Observer.h"
+#include "engine/Scene.h"
+
+namespace engine {
+
+void resetLayerFaultInjection();  // Scene.cpp
+
+namespace {
+GLContextAttrs contextAttrs;
+}
+
+GLView* GLView::create(const std::string& title) {
+  auto* view = new GLView();
+  view->title_ = title;
+  view->autorelease();
+  observer().onViewCreated(title);
+  return view;
+}
+
+void GLView::setGLContextAttrs(const GLContextAttrs& attrs) {
+  contextAttrs = attrs;
+  observer().onGLContextAttrs(attrs);
+}
+
+GLContextAttrs GLView::getGLContextAttrs() {
+  return contextAttrs;
+}
+
+Director* Director::getInstance() {
+  // Never destroyed: nodes that outlive main() (held by statics) still find their managers.
+  static Director* director = new Director();
+  return director;
+}
+
+void Director::setOpenGLView(GLView* view) {
+  if (view != nullptr) view->retain();
+  if (view_ != nullptr) view_->release();
+  view_ = view;
+}
+
+void Director::setDisplayStats(bool on) {
+  displayStats_ = on;
+  observer().onDisplayStats(on);
+}
+
+void Director::setAnimationInterval(float seconds) {
+  interval_ = seconds;
+  observer().onAnimationInterval(seconds);
+}
+
+void Director::startAnimation() {
+  animating_ = true;
+  observer().onStartAnimation();
+}
+
+void Director::stopAnimation() {
+  animating_ = false;
+  observer().onStopAnimation();
+}
+
+void Director::runWithScene(Scene* scene) {
+  if (scene == nullptr) {
+    warning("runWithScene: no scene given");
+    return;
+  }
+  if (running_ != nullptr) warning("runWithScene: a scene is already running; it is replaced");
+  observer().onSceneRequested(scene, true);
+  scene->retain();
+  if (next_ != nullptr) next_->release();
+  next_ = scene;
+}
+
+void Director::replaceScene(Scene* scene) {
+  if (scene == nullptr) {
+    warning("replaceScene: no scene given");
+    return;
+  }
+  observer().onSceneRequested(scene, false);
+  // The newest request wins; an earlier one still waiting goes without ever entering.
+  scene->retain();
+  if (next_ != nullptr) next_->release();
+  next_ = scene;
+}
+
+void Director::swapScene() {
+  if (next_ == nullptr) return;
+  Scene* old = running_;
+  running_ = next_;
+  next_ = nullptr;
+  if (old != nullptr) {
+    if (old->isRunning()) old->onExit();
+    old->cleanup();
+    old->release();
+  }
+  if (!running_->isRunning()) running_->onEnter();
+  observer().onSceneShown(running_);
+}
+
+void Director::purgeTextureCache() {
+  textures_.removeAllTextures();
+  observer().onTextureCacheRemoveAll();
+}
+
+void Director::runFrame(double dt) {
+  // Counted first: whatever this frame's call-backs do, they see getFrameCount() == this
+  // frame's number (the first frame is 1).
+  ++frames_;
+  swapScene();
+  scheduler_.update(dt);
+  actions_.update(dt);
+  if (renderer_ != nullptr && running_ != nullptr) renderer_->drawScene(running_);
+  AutoreleasePool::drain();
+}
+
+void Director::reset() {
+  if (next_ != nullptr) {
+    Scene* pending = next_;
+    next_ = nullptr;
+    pending->release();
+  }
+  if (running_ != nullptr) {
+    Scene* old = running_;
+    running_ = nullptr;
+    if (old->isRunning()) old->onExit();
+    old->cleanup();
+    old->release();
+  }
+  actions_.clear();
+  scheduler_.clear();
+  events_.clear();
+  AutoreleasePool::drain();
+  // Whatever the pool's objects held on to may have been the last owners of more.
+  actions_.clear();
+  scheduler_.clear();
+  events_.clear();
+  textures_.reset();
+  setOpenGLView(nullptr);
+  contextAttrs = GLContextAttrs{};
+  winSize_ = Size{1136.0f, 640.0f};
+  displayStats_ = false;
+  interval_ = 1.0f / 60.0f;
+  animating_ = true;
+  renderer_ = nullptr;
+  frames_ = 0;
+  resetLayerFaultInjection();
+}
+
+}  // namespace engine
