@@ -1,0 +1,460 @@
+#include "engine/headless/StandInHost.h"
+
+#include <array>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "engine/Application.h"
+#include "engine/jni/AndroidLog.h"
+#include "engine/jni/JniSupport.h"
+
+namespace engine::headless {
+
+namespace {
+
+constexpr const char* kActivityClass = "com/brisklet/pocketmelodyparade/HomeToyActivity";
+constexpr std::array<const char*, 4> kHostMethods = {"IntertialCall", "RateGame", "Share",
+                                                     "MoreGame"};
+
+enum class Pending { None, NoClassDefFoundError, NoSuchMethodError, RuntimeException };
+
+}  // namespace
+
+class StandInVm {
+ public:
+  // One JNIEnv a thread; it stays allocated after the thread detaches, so a stale pointer is
+  // caught and reported instead of touching freed memory.
+  struct ThreadEnv {
+    JNIEnv_ env;  // first: the JNIEnv* handed out is the address of this object
+    StandInVm* vm;
+    std::thread::id thread;
+    bool isMain;
+    bool attached;
+    Pending pending;
+  };
+  struct VmHandle {
+    JavaVM_ vm;  // first, as above
+    StandInVm* owner;
+  };
+  struct HostMethod {
+    const char* name;
+    bool lacking = false;
+    bool throws = false;
+  };
+
+  explicit StandInVm(Trace& trace) : trace_(trace) {
+    handle_.vm.functions = &invokeTable();
+    handle_.owner = this;
+    for (std::size_t i = 0; i < kHostMethods.size(); ++i) methods_[i].name = kHostMethods[i];
+    attach(std::this_thread::get_id(), true);
+  }
+
+  Trace& trace() { return trace_; }
+  JavaVM* javaVM() { return &handle_.vm; }
+
+  void warn(const std::string& text) { trace_.emit("warning", {{"text", JsonValue::of(text)}}); }
+
+  HostMethod* method(const std::string& name) {
+    for (HostMethod& m : methods_) {
+      if (name == m.name) return &m;
+    }
+    return nullptr;
+  }
+
+  void lackClass() { classMissing_ = true; }
+  void refuseAttach() { refuseAttach_ = true; }
+
+  std::size_t attachedCount() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::size_t count = 0;
+    for (const auto& t : threads_) count += t->attached ? 1 : 0;
+    return count;
+  }
+
+  // --- the thread model -------------------------------------------------------------------
+
+  ThreadEnv* current() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return find(std::this_thread::get_id());
+  }
+
+  ThreadEnv* attach(std::thread::id id, bool isMain) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (ThreadEnv* existing = find(id)) return existing;
+    for (auto& t : threads_) {
+      if (t->thread == id) {  // attached before, detached since: attach again
+        t->attached = true;
+        t->pending = Pending::None;
+        return t.get();
+      }
+    }
+    auto env = std::make_unique<ThreadEnv>();
+    env->env.functions = &nativeTable();
+    env->vm = this;
+    env->thread = id;
+    env->isMain = isMain;
+    env->attached = true;
+    env->pending = Pending::None;
+    threads_.push_back(std::move(env));
+    return threads_.back().get();
+  }
+
+  // Checks the env of a JNI call: it belongs to the calling thread and that thread is
+  // attached. Reports the call if an exception is pending (allowed only for the exception
+  // functions); returns false when the call cannot go on.
+  bool enter(ThreadEnv& t, const char* function, bool allowedWithPending = false) {
+    if (!t.attached) {
+      warn(std::string("JNIEnv used after its thread was detached: ") + function);
+      return false;
+    }
+    if (t.thread != std::this_thread::get_id()) {
+      warn(std::string("JNIEnv used on another thread: ") + function);
+      return false;
+    }
+    if (!allowedWithPending && t.pending != Pending::None) {
+      warn(std::string("JNI call with a pending exception: ") + function);
+    }
+    return true;
+  }
+
+  jclass activityClass() { return &activityClass_; }
+  jthrowable throwable(Pending p) {
+    return p == Pending::None ? nullptr : &throwables_[static_cast<std::size_t>(p)];
+  }
+
+  bool classMissing_ = false;
+  bool refuseAttach_ = false;
+  bool libraryLoaded_ = false;
+  // The application the glue made when this host loaded the library: the host's process ends
+  // with the host, and so does the application.
+  engine::Application* application_ = nullptr;
+  std::array<HostMethod, kHostMethods.size()> methods_{};
+
+  static const JNIInvokeInterface_& invokeTable();
+  static const JNINativeInterface_& nativeTable();
+
+  static ThreadEnv& of(JNIEnv* env) { return *reinterpret_cast<ThreadEnv*>(env); }
+  static StandInVm& of(JavaVM* vm) { return *reinterpret_cast<VmHandle*>(vm)->owner; }
+
+  bool isOwnMethod(jmethodID id) const {
+    for (const HostMethod& m : methods_) {
+      if (reinterpret_cast<const HostMethod*>(id) == &m) return true;
+    }
+    return false;
+  }
+
+  void detachCurrent(ThreadEnv& t) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    t.attached = false;
+  }
+
+ private:
+  ThreadEnv* find(std::thread::id id) {
+    for (auto& t : threads_) {
+      if (t->thread == id && t->attached) return t.get();
+    }
+    return nullptr;
+  }
+
+  Trace& trace_;
+  VmHandle handle_{};
+  mutable std::mutex mutex_;
+  std::vector<std::unique_ptr<ThreadEnv>> threads_;
+  _jclass activityClass_;
+  std::array<_jthrowable, 4> throwables_{};
+};
+
+static_assert(std::is_standard_layout_v<StandInVm::ThreadEnv>);
+static_assert(std::is_standard_layout_v<StandInVm::VmHandle>);
+
+namespace {
+
+using Vm = StandInVm;
+using ThreadEnv = StandInVm::ThreadEnv;
+
+bool supportedVersion(jint version) {
+  return version == JNI_VERSION_1_1 || version == JNI_VERSION_1_2 || version == JNI_VERSION_1_4 ||
+         version == JNI_VERSION_1_6 || version == JNI_VERSION_1_8 || version == JNI_VERSION_9 ||
+         version == JNI_VERSION_10;
+}
+
+// --- the invocation interface ---------------------------------------------------------------
+
+jint JNICALL getEnv(JavaVM* javaVm, void** penv, jint version) {
+  Vm& vm = Vm::of(javaVm);
+  if (penv == nullptr) return JNI_ERR;
+  *penv = nullptr;
+  if (!supportedVersion(version)) return JNI_EVERSION;
+  ThreadEnv* t = vm.current();
+  if (t == nullptr) return JNI_EDETACHED;
+  *penv = &t->env;
+  return JNI_OK;
+}
+
+jint JNICALL attachCurrentThread(JavaVM* javaVm, void** penv, void* /*args*/) {
+  Vm& vm = Vm::of(javaVm);
+  if (penv == nullptr) return JNI_ERR;
+  *penv = nullptr;
+  if (vm.refuseAttach_) return JNI_ERR;
+  *penv = &vm.attach(std::this_thread::get_id(), false)->env;
+  return JNI_OK;
+}
+
+jint JNICALL detachCurrentThread(JavaVM* javaVm) {
+  Vm& vm = Vm::of(javaVm);
+  ThreadEnv* t = vm.current();
+  if (t == nullptr) return JNI_OK;  // as the JVM: detaching an unknown thread is no error
+  if (t->isMain) {
+    // The main thread is running Java code (the host's frames are on its stack).
+    vm.warn("DetachCurrentThread on the VM's main thread");
+    return JNI_ERR;
+  }
+  vm.detachCurrent(*t);
+  return JNI_OK;
+}
+
+// --- the native interface: what the host bridge uses ----------------------------------------
+
+jint JNICALL getVersion(JNIEnv* env) {
+  ThreadEnv& t = Vm::of(env);
+  if (!t.vm->enter(t, "GetVersion")) return 0;
+  return JNI_VERSION_1_6;
+}
+
+jclass JNICALL findClass(JNIEnv* env, const char* name) {
+  ThreadEnv& t = Vm::of(env);
+  if (!t.vm->enter(t, "FindClass")) return nullptr;
+  if (name != nullptr && !t.vm->classMissing_ && std::strcmp(name, kActivityClass) == 0) {
+    return t.vm->activityClass();
+  }
+  t.pending = Pending::NoClassDefFoundError;
+  return nullptr;
+}
+
+jmethodID JNICALL getStaticMethodID(JNIEnv* env, jclass clazz, const char* name, const char* sig) {
+  ThreadEnv& t = Vm::of(env);
+  if (!t.vm->enter(t, "GetStaticMethodID")) return nullptr;
+  if (clazz != t.vm->activityClass()) {
+    t.vm->warn("GetStaticMethodID on a class this VM never handed out");
+    return nullptr;
+  }
+  Vm::HostMethod* m = name != nullptr ? t.vm->method(name) : nullptr;
+  if (m == nullptr || m->lacking || sig == nullptr || std::strcmp(sig, "()V") != 0) {
+    t.pending = Pending::NoSuchMethodError;
+    return nullptr;
+  }
+  return reinterpret_cast<jmethodID>(m);
+}
+
+void JNICALL callStaticVoidMethod(JNIEnv* env, jclass clazz, jmethodID methodID, ...) {
+  ThreadEnv& t = Vm::of(env);
+  if (!t.vm->enter(t, "CallStaticVoidMethod")) return;
+  if (clazz != t.vm->activityClass() || !t.vm->isOwnMethod(methodID)) {
+    t.vm->warn("CallStaticVoidMethod with a class or method this VM never handed out");
+    return;
+  }
+  const auto* m = reinterpret_cast<const Vm::HostMethod*>(methodID);
+  t.vm->trace().emit("host", {{"method", JsonValue::of(m->name)},
+                              {"thread", JsonValue::of(t.isMain ? "main" : "other")}});
+  if (m->throws) t.pending = Pending::RuntimeException;
+}
+
+jboolean JNICALL exceptionCheck(JNIEnv* env) {
+  ThreadEnv& t = Vm::of(env);
+  if (!t.vm->enter(t, "ExceptionCheck", true)) return JNI_FALSE;
+  return t.pending != Pending::None ? JNI_TRUE : JNI_FALSE;
+}
+
+jthrowable JNICALL exceptionOccurred(JNIEnv* env) {
+  ThreadEnv& t = Vm::of(env);
+  if (!t.vm->enter(t, "ExceptionOccurred", true)) return nullptr;
+  return t.vm->throwable(t.pending);
+}
+
+void JNICALL exceptionClear(JNIEnv* env) {
+  ThreadEnv& t = Vm::of(env);
+  if (!t.vm->enter(t, "ExceptionClear", true)) return;
+  t.pending = Pending::None;
+}
+
+const char* exceptionName(Pending p) {
+  switch (p) {
+    case Pending::NoClassDefFoundError:
+      return "java.lang.NoClassDefFoundError";
+    case Pending::NoSuchMethodError:
+      return "java.lang.NoSuchMethodError";
+    case Pending::RuntimeException:
+      return "java.lang.RuntimeException";
+    case Pending::None:
+      break;
+  }
+  return "";
+}
+
+// As the JVM: prints the pending exception to standard error and clears it.
+void JNICALL exceptionDescribe(JNIEnv* env) {
+  ThreadEnv& t = Vm::of(env);
+  if (!t.vm->enter(t, "ExceptionDescribe", true)) return;
+  if (t.pending != Pending::None) std::fprintf(stderr, "%s\n", exceptionName(t.pending));
+  t.pending = Pending::None;
+}
+
+void JNICALL deleteLocalRef(JNIEnv* env, jobject /*ref*/) {
+  ThreadEnv& t = Vm::of(env);
+  t.vm->enter(t, "DeleteLocalRef", true);
+}
+
+// --- everything else: reported, and answered with zero ---------------------------------------
+
+// Each slot of a table gets its own function, so the warning can say which one was called.
+// The unused arguments are never read; the caller's zero/null result is the safe answer.
+template <std::size_t Slot>
+void* JNICALL unexpectedNative(JNIEnv* env) {
+  if (env != nullptr) {
+    Vm::of(env).vm->warn("unexpected JNI call: native interface slot " + std::to_string(Slot));
+  }
+  return nullptr;
+}
+
+template <std::size_t Slot>
+void* JNICALL unexpectedInvoke(JavaVM* vm) {
+  if (vm != nullptr) {
+    Vm::of(vm).warn("unexpected JNI call: invocation interface slot " + std::to_string(Slot));
+  }
+  return nullptr;
+}
+
+// Fills every slot of a function table (a struct of pointers only) with its reporting stub.
+template <typename Table, template <std::size_t> class Stub, std::size_t... Slots>
+Table filledTable(std::index_sequence<Slots...>) {
+  static_assert(sizeof(Table) == sizeof...(Slots) * sizeof(void*));
+  using Fn = void (*)();  // the generic function pointer type, convertible from any
+  const std::array<Fn, sizeof...(Slots)> stubs = {reinterpret_cast<Fn>(Stub<Slots>::fn)...};
+  Table table;
+  std::memcpy(static_cast<void*>(&table), stubs.data(), sizeof(table));
+  return table;
+}
+
+template <std::size_t Slot>
+struct NativeStub {
+  static constexpr auto fn = &unexpectedNative<Slot>;
+};
+template <std::size_t Slot>
+struct InvokeStub {
+  static constexpr auto fn = &unexpectedInvoke<Slot>;
+};
+
+}  // namespace
+
+const JNIInvokeInterface_& StandInVm::invokeTable() {
+  static const JNIInvokeInterface_ table = [] {
+    auto t = filledTable<JNIInvokeInterface_, InvokeStub>(
+        std::make_index_sequence<sizeof(JNIInvokeInterface_) / sizeof(void*)>());
+    t.reserved0 = t.reserved1 = t.reserved2 = nullptr;
+    t.GetEnv = &getEnv;
+    t.AttachCurrentThread = &attachCurrentThread;
+    t.DetachCurrentThread = &detachCurrentThread;
+    return t;
+  }();
+  return table;
+}
+
+const JNINativeInterface_& StandInVm::nativeTable() {
+  static const JNINativeInterface_ table = [] {
+    auto t = filledTable<JNINativeInterface_, NativeStub>(
+        std::make_index_sequence<sizeof(JNINativeInterface_) / sizeof(void*)>());
+    t.reserved0 = t.reserved1 = t.reserved2 = t.reserved3 = nullptr;
+    t.GetVersion = &getVersion;
+    t.FindClass = &findClass;
+    t.GetStaticMethodID = &getStaticMethodID;
+    t.CallStaticVoidMethod = &callStaticVoidMethod;
+    t.ExceptionCheck = &exceptionCheck;
+    t.ExceptionOccurred = &exceptionOccurred;
+    t.ExceptionClear = &exceptionClear;
+    t.ExceptionDescribe = &exceptionDescribe;
+    t.DeleteLocalRef = &deleteLocalRef;
+    return t;
+  }();
+  return table;
+}
+
+StandInHost::StandInHost(Trace& trace) : vm_(std::make_unique<StandInVm>(trace)) {
+  engine::jni::setAndroidLogSink([&trace](int priority, const char* tag, const char* text) {
+    trace.emit("android-log", {{"priority", JsonValue::of(jni::androidLogPriorityName(priority))},
+                               {"tag", JsonValue::of(tag)},
+                               {"text", JsonValue::of(text)}});
+  });
+}
+
+StandInHost::~StandInHost() {
+  // The bridge must not reach a VM that is gone: later host calls find none.
+  if (engine::jni::getJavaVM() == vm_->javaVM()) engine::jni::setJavaVM(nullptr);
+  engine::jni::setAndroidLogSink({});
+  delete vm_->application_;
+}
+
+void StandInHost::lackMethod(const std::string& method) {
+  if (StandInVm::HostMethod* m = vm_->method(method)) {
+    m->lacking = true;
+  } else {
+    vm_->warn("host-lacks: the host activity has no method " + method + " to take away");
+  }
+}
+
+void StandInHost::lackClass() {
+  vm_->lackClass();
+}
+
+void StandInHost::throwFrom(const std::string& method) {
+  if (StandInVm::HostMethod* m = vm_->method(method)) {
+    m->throws = true;
+  } else {
+    vm_->warn("the host activity has no method " + method + " to throw from");
+  }
+}
+
+void StandInHost::refuseAttach() {
+  vm_->refuseAttach();
+}
+
+void StandInHost::loadLibrary() {
+  if (vm_->libraryLoaded_) return;
+  vm_->libraryLoaded_ = true;
+  engine::Application* before = engine::Application::getInstance();
+  const jint version = JNI_OnLoad(vm_->javaVM(), nullptr);
+  engine::Application* after = engine::Application::getInstance();
+  if (after != before) vm_->application_ = after;
+  if (!supportedVersion(version)) {
+    vm_->warn("JNI_OnLoad failed: " + std::to_string(version));
+  }
+}
+
+void StandInHost::callFromForeignThread(const std::function<void()>& fn) {
+  std::exception_ptr failure;
+  std::thread thread([&] {
+    try {
+      fn();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  });
+  thread.join();
+  if (failure) std::rethrow_exception(failure);
+}
+
+JavaVM* StandInHost::javaVM() {
+  return vm_->javaVM();
+}
+
+std::size_t StandInHost::attachedThreadCount() const {
+  return vm_->attachedCount();
+}
+
+}  // namespace engine::headless

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <jni.h>
+
+namespace engine::jni {
+
+// The Java VM handed over when the host loaded the library, or null (a desktop run without a
+// host). Any thread may read it.
+void setJavaVM(JavaVM* vm);
+JavaVM* getJavaVM();
+
+}  // namespace engine::jni
+
+// The Android glue: the library-load handler calls it once, on the loading thread, with that
+// thread's environment. host/ implements it.
+extern "C" void host_app_init(JNIEnv* env);
