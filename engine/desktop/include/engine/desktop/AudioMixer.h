@@ -1,0 +1,89 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "engine/desktop/AudioDecoder.h"
+
+namespace engine::desktop {
+
+// Mixes the playing effects and the background music into interleaved stereo float. The game
+// thread posts requests; mix() (the audio callback, or a test feeding a buffer) takes them at
+// the start of the next block, so a sound asked for before a block starts in that block.
+// mix() never decodes and never waits for more than the hand-over of the requests.
+class AudioMixer {
+ public:
+  static constexpr int kMaxVoices = 32;
+
+  explicit AudioMixer(int sampleRate = 48000);
+
+  // --- any thread but the mixing one ---
+  // pitch is the playback rate (2 = an octave up); pan -1 (left) .. 1 (right), 0 both at full
+  // level; gain 0 .. 1. The oldest effect makes way when kMaxVoices are playing.
+  void playEffect(std::shared_ptr<const Pcm> sound, bool loop, float pitch, float pan, float gain);
+  void stopAllEffects();
+  // Music is told apart by a generation: expectMusic(g) stops what plays and waits for
+  // setMusic(g, ...), which is dropped if another expectMusic or stopMusic came in between
+  // (the decoding of an older request finishing late).
+  void expectMusic(std::uint64_t generation);
+  void setMusic(std::uint64_t generation, std::shared_ptr<const Pcm> track, bool loop);
+  void stopMusic();
+  void pauseMusic();
+  void resumeMusic();
+  // The generation of the last music that played to its end without looping.
+  std::uint64_t musicEndedGeneration() const { return musicEnded_.load(); }
+
+  // --- the mixing thread ---
+  void mix(float* out, int frames);  // out: 2 * frames samples, overwritten
+
+  int sampleRate() const { return sampleRate_; }
+  int activeEffectsForTesting();  // after the last mix()
+
+ private:
+  struct Voice {
+    std::shared_ptr<const Pcm> sound;
+    double position = 0.0;
+    double step = 1.0;
+    float left = 1.0f;
+    float right = 1.0f;
+    bool loop = false;
+  };
+  enum class Op { Play, StopEffects, ExpectMusic, SetMusic, StopMusic, PauseMusic, ResumeMusic };
+  struct Request {
+    Op op;
+    Voice voice;  // Play; SetMusic uses sound and loop
+    std::uint64_t generation = 0;
+  };
+
+  void post(Request request);
+  void apply(Request& request);
+  void mixVoice(Voice& voice, float* out, int frames, bool& finished);
+  void mixMusic(float* out, int frames);
+  void retire(std::shared_ptr<const Pcm> sound);
+
+  const int sampleRate_;
+  std::mutex mutex_;
+  std::vector<Request> pending_;                     // guarded by mutex_
+  std::vector<std::shared_ptr<const Pcm>> retired_;  // guarded: freed off the mixing thread
+  std::atomic<std::uint64_t> musicEnded_{0};
+
+  // Owned by the mixing thread.
+  std::vector<Request> taken_;
+  std::vector<Voice> voices_;
+  std::shared_ptr<const Pcm> music_;
+  std::size_t musicPosition_ = 0;
+  bool musicLoop_ = false;
+  bool musicPaused_ = false;
+  std::uint64_t musicExpected_ = 0;
+  std::uint64_t musicGeneration_ = 0;
+  std::atomic<int> activeEffects_{0};
+};
+
+// The master stage: unity below 0.8, then a smooth knee that never exceeds full scale, so that
+// notes struck together are not squared off into distortion.
+float softLimit(float sample);
+
+}  // namespace engine::desktop

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/Touch.h"
+#include "engine/Types.h"
+#include "engine/desktop/SceneRenderer.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Surface;
+union SDL_Event;
+
+namespace engine::desktop {
+
+// The game's window: an SDL window with an SDL renderer (hardware where there is one,
+// software otherwise), high-DPI aware. Sizes in points are what the game sees; pixels are
+// what is drawn. The scene keeps the size in points it was laid out for; when the window is
+// resized the picture is scaled uniformly to fit and centred (letterbox), and touches are
+// mapped back through the same viewport, so a tap still lands where the picture is.
+//
+// Without a display the same class draws into a memory surface with the software renderer
+// (openOffscreen), for scripted runs and screenshots.
+class DesktopWindow {
+ public:
+  struct Options {
+    Size points{1136.0f, 640.0f};
+    bool fullscreen = false;
+  };
+  DesktopWindow();
+  ~DesktopWindow();
+  DesktopWindow(const DesktopWindow&) = delete;
+  DesktopWindow& operator=(const DesktopWindow&) = delete;
+
+  // Starts SDL's video and opens the window; false with *error when there is no display.
+  bool open(const std::string& title, const Options& options, std::string* error);
+  // A window-less drawing surface of `points` pixels; false with *error on failure.
+  bool openOffscreen(Size points, std::string* error);
+  bool isOffscreen() const { return surface_ != nullptr; }
+
+  // The size a fullscreen window will have, in points, before it is opened.
+  static bool desktopSizeInPoints(Size& points, std::string* error);
+
+  void setTitle(const std::string& title);
+  Size windowPoints() const;  // the window's size in points now
+  Size outputPixels() const;  // the renderer's output in pixels
+  // The scene's size in points; the viewport is recomputed from the output's size.
+  void setScenePoints(Size points);
+  void refreshViewport();  // after a resize or a move to a screen of another density
+  SceneRenderer& sceneRenderer() { return *sceneRenderer_; }
+  bool vsync() const { return vsync_; }
+  std::string describe() const;  // video driver, renderer, sizes
+
+  // Window point (mouse and touch coordinates) to a view point of the scene.
+  Vec2 windowToView(Vec2 windowPoint) const;
+  // Writes what has been drawn since the last present() as a PNG; call before present().
+  bool saveScreenshot(const std::string& path, std::string* error);
+  void present();
+
+ private:
+  bool makeRenderer(std::string* error);
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Surface* surface_ = nullptr;
+  bool videoStarted_ = false;
+  bool vsync_ = false;
+  Size scenePoints_{1136.0f, 640.0f};
+  std::unique_ptr<SceneRenderer> sceneRenderer_;
+};
+
+// Mouse and touch screen to the engine's touch events. The mouse is one finger (id 0) while
+// its left button is down; with a touch screen every finger is a touch with the smallest free
+// id, and each event carries all fingers that are down (the first finger down comes first),
+// except began and ended, which carry the fingers that came down or went up. Touches go to
+// the director's event dispatcher at once.
+class TouchInput {
+ public:
+  // True when the event was a pointer event (handled or ignored on purpose).
+  bool handle(const SDL_Event& event, const DesktopWindow& window);
+  void tap(Vec2 viewPoint);  // began then ended at once, as a finger would
+  bool mouseDown() const { return mouseDown_; }
+
+ private:
+  struct Finger {
+    int id;
+    Vec2 view;
+  };
+  int freeId() const;
+  std::vector<engine::Touch> all() const;
+
+  bool mouseDown_ = false;
+  std::map<long long, Finger> fingers_;  // by SDL finger id
+};
+
+}  // namespace engine::desktop

@@ -1,0 +1,197 @@
+#include "engine/desktop/AudioMixer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace engine::desktop {
+
+float softLimit(float sample) {
+  constexpr float kKnee = 0.8f;
+  const float level = std::fabs(sample);
+  if (level <= kKnee) return sample;
+  const float over = (level - kKnee) / (1.0f - kKnee);
+  const float limited = kKnee + (1.0f - kKnee) * std::tanh(over);
+  return std::copysign(limited, sample);
+}
+
+AudioMixer::AudioMixer(int sampleRate) : sampleRate_(sampleRate) {
+  pending_.reserve(64);
+  taken_.reserve(64);
+  voices_.reserve(kMaxVoices);
+}
+
+void AudioMixer::post(Request request) {
+  std::vector<std::shared_ptr<const Pcm>> freed;
+  {
+    std::lock_guard lock(mutex_);
+    pending_.push_back(std::move(request));
+    freed.swap(retired_);
+  }
+  // freed goes out of scope here, on the caller's thread, outside the lock.
+}
+
+void AudioMixer::playEffect(std::shared_ptr<const Pcm> sound, bool loop, float pitch, float pan,
+                            float gain) {
+  if (sound == nullptr || sound->frames() == 0) return;
+  Request request{Op::Play, {}, 0};
+  request.voice.sound = std::move(sound);
+  request.voice.loop = loop;
+  request.voice.step = static_cast<double>(pitch > 0.0f ? pitch : 1.0f) *
+                       request.voice.sound->sampleRate / sampleRate_;
+  const float clampedPan = std::clamp(pan, -1.0f, 1.0f);
+  const float clampedGain = std::clamp(gain, 0.0f, 1.0f);
+  request.voice.left = clampedGain * (clampedPan > 0.0f ? 1.0f - clampedPan : 1.0f);
+  request.voice.right = clampedGain * (clampedPan < 0.0f ? 1.0f + clampedPan : 1.0f);
+  post(std::move(request));
+}
+
+void AudioMixer::stopAllEffects() {
+  post({Op::StopEffects, {}, 0});
+}
+
+void AudioMixer::expectMusic(std::uint64_t generation) {
+  post({Op::ExpectMusic, {}, generation});
+}
+
+void AudioMixer::setMusic(std::uint64_t generation, std::shared_ptr<const Pcm> track, bool loop) {
+  Request request{Op::SetMusic, {}, generation};
+  request.voice.sound = std::move(track);
+  request.voice.loop = loop;
+  post(std::move(request));
+}
+
+void AudioMixer::stopMusic() {
+  post({Op::StopMusic, {}, 0});
+}
+void AudioMixer::pauseMusic() {
+  post({Op::PauseMusic, {}, 0});
+}
+void AudioMixer::resumeMusic() {
+  post({Op::ResumeMusic, {}, 0});
+}
+
+int AudioMixer::activeEffectsForTesting() {
+  return activeEffects_.load();
+}
+
+void AudioMixer::retire(std::shared_ptr<const Pcm> sound) {
+  if (sound == nullptr) return;
+  std::lock_guard lock(mutex_);
+  retired_.push_back(std::move(sound));
+}
+
+void AudioMixer::apply(Request& request) {
+  switch (request.op) {
+    case Op::Play:
+      if (static_cast<int>(voices_.size()) >= kMaxVoices) voices_.erase(voices_.begin());
+      voices_.push_back(std::move(request.voice));
+      break;
+    case Op::StopEffects:
+      voices_.clear();  // effects are cached elsewhere: this never frees a sound
+      break;
+    case Op::ExpectMusic:
+      retire(std::move(music_));
+      music_.reset();
+      musicExpected_ = request.generation;
+      musicPaused_ = false;
+      break;
+    case Op::SetMusic:
+      if (request.generation != musicExpected_ || request.voice.sound == nullptr) {
+        retire(std::move(request.voice.sound));
+        break;
+      }
+      retire(std::move(music_));
+      music_ = std::move(request.voice.sound);
+      musicGeneration_ = request.generation;
+      musicLoop_ = request.voice.loop;
+      musicPosition_ = 0;
+      break;
+    case Op::StopMusic:
+      retire(std::move(music_));
+      music_.reset();
+      musicExpected_ = 0;
+      musicPaused_ = false;
+      break;
+    case Op::PauseMusic:
+      musicPaused_ = true;
+      break;
+    case Op::ResumeMusic:
+      musicPaused_ = false;
+      break;
+  }
+}
+
+void AudioMixer::mixVoice(Voice& voice, float* out, int frames, bool& finished) {
+  const float* data = voice.sound->samples.data();
+  const std::size_t length = voice.sound->frames();
+  const bool exact = voice.step == 1.0 && voice.position == std::floor(voice.position);
+  for (int i = 0; i < frames; ++i) {
+    if (voice.position >= static_cast<double>(length)) {
+      if (!voice.loop) {
+        finished = true;
+        return;
+      }
+      voice.position -= static_cast<double>(length);
+    }
+    const auto index = static_cast<std::size_t>(voice.position);
+    float l = data[index * 2];
+    float r = data[index * 2 + 1];
+    if (!exact) {
+      // Linear interpolation between neighbouring frames: the pitch is the reading rate.
+      std::size_t next = index + 1;
+      if (next >= length) next = voice.loop ? 0 : index;
+      const auto frac = static_cast<float>(voice.position - static_cast<double>(index));
+      l += (data[next * 2] - l) * frac;
+      r += (data[next * 2 + 1] - r) * frac;
+    }
+    out[i * 2] += l * voice.left;
+    out[i * 2 + 1] += r * voice.right;
+    voice.position += voice.step;
+  }
+}
+
+void AudioMixer::mixMusic(float* out, int frames) {
+  if (music_ == nullptr || musicPaused_) return;
+  const float* data = music_->samples.data();
+  const std::size_t length = music_->frames();
+  for (int i = 0; i < frames; ++i) {
+    if (musicPosition_ >= length) {
+      if (!musicLoop_) {
+        musicEnded_.store(musicGeneration_);
+        retire(std::move(music_));
+        music_.reset();
+        return;
+      }
+      musicPosition_ = 0;  // the sample after the last is the first: no gap at the seam
+    }
+    out[i * 2] += data[musicPosition_ * 2];
+    out[i * 2 + 1] += data[musicPosition_ * 2 + 1];
+    ++musicPosition_;
+  }
+}
+
+void AudioMixer::mix(float* out, int frames) {
+  {
+    std::lock_guard lock(mutex_);
+    taken_.swap(pending_);
+  }
+  for (Request& request : taken_) apply(request);
+  taken_.clear();
+
+  std::fill(out, out + static_cast<std::ptrdiff_t>(frames) * 2, 0.0f);
+  mixMusic(out, frames);
+  for (std::size_t v = 0; v < voices_.size();) {
+    bool finished = false;
+    mixVoice(voices_[v], out, frames, finished);
+    if (finished) {
+      voices_.erase(voices_.begin() + static_cast<std::ptrdiff_t>(v));
+    } else {
+      ++v;
+    }
+  }
+  for (int i = 0; i < frames * 2; ++i) out[i] = softLimit(out[i]);
+  activeEffects_.store(static_cast<int>(voices_.size()));
+}
+
+}  // namespace engine::desktop

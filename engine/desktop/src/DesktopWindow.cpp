@@ -1,0 +1,245 @@
+#include "engine/desktop/DesktopWindow.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+
+#include "engine/Director.h"
+
+namespace engine::desktop {
+
+namespace {
+
+bool fail(std::string* error, const std::string& what) {
+  if (error != nullptr) *error = what + ": " + SDL_GetError();
+  return false;
+}
+
+int rounded(float value) {
+  return static_cast<int>(value + 0.5f);
+}
+
+}  // namespace
+
+DesktopWindow::DesktopWindow() = default;
+
+DesktopWindow::~DesktopWindow() {
+  sceneRenderer_.reset();  // before the SDL renderer its textures belong to
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  if (surface_ != nullptr) SDL_FreeSurface(surface_);
+  if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool DesktopWindow::desktopSizeInPoints(Size& points, std::string* error) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(error, "no display");
+  SDL_Rect bounds{};
+  const bool ok = SDL_GetDisplayBounds(0, &bounds) == 0;
+  if (ok) points = {static_cast<float>(bounds.w), static_cast<float>(bounds.h)};
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return ok || fail(error, "cannot read the screen's size");
+}
+
+bool DesktopWindow::open(const std::string& title, const Options& options, std::string* error) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(error, "no display");
+  videoStarted_ = true;
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             rounded(options.points.width), rounded(options.points.height), flags);
+  if (window_ == nullptr) return fail(error, "cannot open the window");
+  scenePoints_ = options.points;
+  return makeRenderer(error);
+}
+
+bool DesktopWindow::openOffscreen(Size points, std::string* error) {
+  surface_ = SDL_CreateRGBSurfaceWithFormat(0, rounded(points.width), rounded(points.height), 32,
+                                            SDL_PIXELFORMAT_ARGB8888);
+  if (surface_ == nullptr) return fail(error, "cannot make a drawing surface");
+  scenePoints_ = points;
+  return makeRenderer(error);
+}
+
+bool DesktopWindow::makeRenderer(std::string* error) {
+  if (surface_ != nullptr) {
+    renderer_ = SDL_CreateSoftwareRenderer(surface_);
+  } else {
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  }
+  if (renderer_ == nullptr) return fail(error, "cannot make a renderer");
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+    vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  }
+  sceneRenderer_ = std::make_unique<SceneRenderer>(renderer_, Viewport{});
+  refreshViewport();
+  return true;
+}
+
+void DesktopWindow::setTitle(const std::string& title) {
+  if (window_ != nullptr) SDL_SetWindowTitle(window_, title.c_str());
+}
+
+Size DesktopWindow::windowPoints() const {
+  if (window_ == nullptr) return scenePoints_;
+  int w = 0;
+  int h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+Size DesktopWindow::outputPixels() const {
+  int w = 0;
+  int h = 0;
+  if (renderer_ != nullptr) SDL_GetRendererOutputSize(renderer_, &w, &h);
+  return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+void DesktopWindow::setScenePoints(Size points) {
+  scenePoints_ = points;
+  refreshViewport();
+}
+
+void DesktopWindow::refreshViewport() {
+  if (sceneRenderer_ != nullptr) {
+    sceneRenderer_->setViewport(Viewport::fit(scenePoints_, outputPixels()));
+  }
+}
+
+std::string DesktopWindow::describe() const {
+  SDL_RendererInfo info{};
+  if (renderer_ != nullptr) SDL_GetRendererInfo(renderer_, &info);
+  const Size points = windowPoints();
+  const Size pixels = outputPixels();
+  const char* driver = window_ != nullptr ? SDL_GetCurrentVideoDriver() : "none (off-screen)";
+  return std::string("video driver ") + (driver != nullptr ? driver : "?") + ", renderer " +
+         (info.name != nullptr ? info.name : "?") + (vsync_ ? " with vsync" : " without vsync") +
+         ", window " + std::to_string(rounded(points.width)) + "x" +
+         std::to_string(rounded(points.height)) +
+         " points = " + std::to_string(rounded(pixels.width)) + "x" +
+         std::to_string(rounded(pixels.height)) + " pixels";
+}
+
+Vec2 DesktopWindow::windowToView(Vec2 windowPoint) const {
+  const Size points = windowPoints();
+  const Size pixels = outputPixels();
+  const float sx = points.width > 0.0f ? pixels.width / points.width : 1.0f;
+  const float sy = points.height > 0.0f ? pixels.height / points.height : 1.0f;
+  return sceneRenderer_->viewport().pixelToView({windowPoint.x * sx, windowPoint.y * sy});
+}
+
+bool DesktopWindow::saveScreenshot(const std::string& path, std::string* error) {
+  const Size pixels = outputPixels();
+  SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(
+      0, rounded(pixels.width), rounded(pixels.height), 32, SDL_PIXELFORMAT_ARGB8888);
+  if (shot == nullptr) return fail(error, "cannot make the screenshot");
+  bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels,
+                                 shot->pitch) == 0;
+  if (!ok) {
+    fail(error, "cannot read the frame");
+  } else if (IMG_SavePNG(shot, path.c_str()) != 0) {
+    ok = fail(error, "cannot write \"" + path + "\"");
+  }
+  SDL_FreeSurface(shot);
+  return ok;
+}
+
+void DesktopWindow::present() {
+  if (surface_ != nullptr) {
+    SDL_RenderFlush(renderer_);
+  } else {
+    SDL_RenderPresent(renderer_);
+  }
+}
+
+// --- touch input ---
+
+int TouchInput::freeId() const {
+  for (int id = 0;; ++id) {
+    const bool taken = std::any_of(fingers_.begin(), fingers_.end(),
+                                   [id](const auto& entry) { return entry.second.id == id; });
+    if (!taken) return id;
+  }
+}
+
+std::vector<engine::Touch> TouchInput::all() const {
+  std::vector<const Finger*> down;
+  for (const auto& entry : fingers_) down.push_back(&entry.second);
+  std::sort(down.begin(), down.end(),
+            [](const Finger* a, const Finger* b) { return a->id < b->id; });
+  std::vector<engine::Touch> touches;
+  for (const Finger* finger : down) touches.emplace_back(finger->id, finger->view);
+  return touches;
+}
+
+void TouchInput::tap(Vec2 viewPoint) {
+  auto* dispatcher = engine::Director::getInstance()->getEventDispatcher();
+  const std::vector<engine::Touch> touch{engine::Touch(0, viewPoint)};
+  dispatcher->dispatchTouches(engine::TouchPhase::Began, touch);
+  dispatcher->dispatchTouches(engine::TouchPhase::Ended, touch);
+}
+
+bool TouchInput::handle(const SDL_Event& event, const DesktopWindow& window) {
+  auto* dispatcher = engine::Director::getInstance()->getEventDispatcher();
+  switch (event.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEMOTION: {
+      // SDL also reports touch screen fingers as a mouse; those arrive as fingers below.
+      const bool fromTouch = event.type == SDL_MOUSEMOTION
+                                 ? event.motion.which == SDL_TOUCH_MOUSEID
+                                 : event.button.which == SDL_TOUCH_MOUSEID;
+      if (fromTouch) return true;
+      if (event.type == SDL_MOUSEMOTION) {
+        if (!mouseDown_) return true;
+        const Vec2 view = window.windowToView(
+            {static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)});
+        dispatcher->dispatchTouches(engine::TouchPhase::Moved, {engine::Touch(0, view)});
+        return true;
+      }
+      if (event.button.button != SDL_BUTTON_LEFT) return true;
+      const Vec2 view = window.windowToView(
+          {static_cast<float>(event.button.x), static_cast<float>(event.button.y)});
+      if (event.type == SDL_MOUSEBUTTONDOWN && !mouseDown_) {
+        mouseDown_ = true;
+        dispatcher->dispatchTouches(engine::TouchPhase::Began, {engine::Touch(0, view)});
+      } else if (event.type == SDL_MOUSEBUTTONUP && mouseDown_) {
+        mouseDown_ = false;
+        dispatcher->dispatchTouches(engine::TouchPhase::Ended, {engine::Touch(0, view)});
+      }
+      return true;
+    }
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      if (event.tfinger.touchId == SDL_MOUSE_TOUCHID) return true;
+      const Size points = window.windowPoints();
+      const Vec2 view =
+          window.windowToView({event.tfinger.x * points.width, event.tfinger.y * points.height});
+      const auto key = static_cast<long long>(event.tfinger.fingerId);
+      if (event.type == SDL_FINGERDOWN) {
+        const Finger finger{freeId(), view};
+        fingers_[key] = finger;
+        dispatcher->dispatchTouches(engine::TouchPhase::Began, {engine::Touch(finger.id, view)});
+      } else if (event.type == SDL_FINGERMOTION) {
+        auto found = fingers_.find(key);
+        if (found == fingers_.end()) return true;
+        found->second.view = view;
+        dispatcher->dispatchTouches(engine::TouchPhase::Moved, all());
+      } else {
+        auto found = fingers_.find(key);
+        if (found == fingers_.end()) return true;
+        const int id = found->second.id;
+        fingers_.erase(found);
+        dispatcher->dispatchTouches(engine::TouchPhase::Ended, {engine::Touch(id, view)});
+      }
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace engine::desktop
