@@ -253,17 +253,32 @@ jmethodID JNICALL getStaticMethodID(JNIEnv* env, jclass clazz, const char* name,
   return reinterpret_cast<jmethodID>(m);
 }
 
-void JNICALL callStaticVoidMethod(JNIEnv* env, jclass clazz, jmethodID methodID, ...) {
+// The three forms of the call; the C++ JNIEnv wrappers go through the va_list one.
+void runStaticVoidMethod(JNIEnv* env, jclass clazz, jmethodID methodID, const char* function) {
   ThreadEnv& t = Vm::of(env);
-  if (!t.vm->enter(t, "CallStaticVoidMethod")) return;
+  if (!t.vm->enter(t, function)) return;
   if (clazz != t.vm->activityClass() || !t.vm->isOwnMethod(methodID)) {
-    t.vm->warn("CallStaticVoidMethod with a class or method this VM never handed out");
+    t.vm->warn(std::string(function) + " with a class or method this VM never handed out");
     return;
   }
   const auto* m = reinterpret_cast<const Vm::HostMethod*>(methodID);
   t.vm->trace().emit("host", {{"method", JsonValue::of(m->name)},
                               {"thread", JsonValue::of(t.isMain ? "main" : "other")}});
   if (m->throws) t.pending = Pending::RuntimeException;
+}
+
+void JNICALL callStaticVoidMethod(JNIEnv* env, jclass clazz, jmethodID methodID, ...) {
+  runStaticVoidMethod(env, clazz, methodID, "CallStaticVoidMethod");
+}
+
+void JNICALL callStaticVoidMethodV(JNIEnv* env, jclass clazz, jmethodID methodID,
+                                   va_list /*args*/) {
+  runStaticVoidMethod(env, clazz, methodID, "CallStaticVoidMethodV");
+}
+
+void JNICALL callStaticVoidMethodA(JNIEnv* env, jclass clazz, jmethodID methodID,
+                                   const jvalue* /*args*/) {
+  runStaticVoidMethod(env, clazz, methodID, "CallStaticVoidMethodA");
 }
 
 jboolean JNICALL exceptionCheck(JNIEnv* env) {
@@ -375,6 +390,8 @@ const JNINativeInterface_& StandInVm::nativeTable() {
     t.FindClass = &findClass;
     t.GetStaticMethodID = &getStaticMethodID;
     t.CallStaticVoidMethod = &callStaticVoidMethod;
+    t.CallStaticVoidMethodV = &callStaticVoidMethodV;
+    t.CallStaticVoidMethodA = &callStaticVoidMethodA;
     t.ExceptionCheck = &exceptionCheck;
     t.ExceptionOccurred = &exceptionOccurred;
     t.ExceptionClear = &exceptionClear;
