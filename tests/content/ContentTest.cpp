@@ -1,0 +1,540 @@
+// The content pack as the game uses it: every picture and sound it names by file name is in
+// content/, decodes as its format, has the size the layout was drawn for (the size table of
+// content-src/README.md) and sounds as it should.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <numbers>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "AudioDecoder.h"
+#include "engine/Sprite.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using content_check::decodeAudio;
+using content_check::DecodedAudio;
+
+const std::string kContentDir = PMP_CONTENT_DIR;
+const std::string kReadme = PMP_CONTENT_README;
+
+enum class Role { Picture, Note, Voice, Effect, Song, Loop };
+
+struct ContentFile {
+  const char* name;
+  Role role;
+  double pitchHz = 0;  // notes only: the fundamental the key must sound
+};
+
+// Equal temperament, A4 = 440 Hz.
+constexpr double kC4 = 261.626, kD4 = 293.665, kE4 = 329.628, kF4 = 349.228, kG4 = 391.995,
+                 kA4 = 440.0, kB4 = 493.883, kC5 = 523.251, kD5 = 587.330, kE5 = 659.255,
+                 kF5 = 698.456, kG5 = 783.991, kA5 = 880.0, kB5 = 987.767, kC6 = 1046.502;
+
+// Every file the game names, spelt as the game spells it.
+const ContentFile kContent[] = {
+    // loading screen
+    {"Lodding.jpg", Role::Picture},
+    {"Load_ttle.png", Role::Picture},
+    // main menu
+    {"BG.png", Role::Picture},
+    {"Santa1.png", Role::Picture},
+    {"Santa2.png", Role::Picture},
+    {"Santa3.png", Role::Picture},
+    {"BT_MOre.png", Role::Picture},
+    {"Play_bt.png", Role::Picture},
+    {"Shadow.png", Role::Picture},
+    {"ttle.png", Role::Picture},
+    {"Star_2.png", Role::Picture},
+    // play area
+    {"BG_Playarea.png", Role::Picture},
+    {"piano.png", Role::Picture},
+    {"xylophone.png", Role::Picture},
+    {"rhymes 1_ jingle_bells.png", Role::Picture},
+    {"twinkle twinkle little star.png", Role::Picture},
+    {"Ring_a_ring_o_roses.png", Role::Picture},
+    {"Penal_2.png", Role::Picture},
+    {"Penal_1.png", Role::Picture},
+    {"Key_1.png", Role::Picture},
+    {"Key_2.png", Role::Picture},
+    {"Key_3.png", Role::Picture},
+    {"Key_4.png", Role::Picture},
+    {"Key_5.png", Role::Picture},
+    {"Key_6.png", Role::Picture},
+    {"Key_7.png", Role::Picture},
+    {"Key_8.png", Role::Picture},
+    {"Key_9.png", Role::Picture},
+    {"Key_10.png", Role::Picture},
+    {"Ligth.png", Role::Picture},
+    {"Santa_1.png", Role::Picture},
+    {"Santa_2.png", Role::Picture},
+    {"Santa_3.png", Role::Picture},
+    {"Santa_4.png", Role::Picture},
+    {"Santa_5.png", Role::Picture},
+    {"Santa_6.png", Role::Picture},
+    {"Santa_7.png", Role::Picture},
+    {"Santa_8.png", Role::Picture},
+    {"Santa_9.png", Role::Picture},
+    {"Santa_10.png", Role::Picture},
+    {"Santa_11.png", Role::Picture},
+    {"bt_share.png", Role::Picture},
+    {"bt_like.png", Role::Picture},
+    {"bt_music_off.png", Role::Picture},
+    {"bt_music_on.png", Role::Picture},
+    {"bt_Back.png", Role::Picture},
+    {"bt_Setting.png", Role::Picture},
+    {"Penel.png", Role::Picture},
+    {"xylo_key1.png", Role::Picture},
+    {"xylo_key2.png", Role::Picture},
+    {"xylo_key3.png", Role::Picture},
+    {"xylo_key4.png", Role::Picture},
+    {"xylo_key5.png", Role::Picture},
+    {"xylo_key6.png", Role::Picture},
+    {"xylo_key7.png", Role::Picture},
+    {"xylo_key8.png", Role::Picture},
+    {"xylo_key9.png", Role::Picture},
+    {"xylo_key10.png", Role::Picture},
+    {"xylo_key11.png", Role::Picture},
+    {"xylo_Light_1.png", Role::Picture},
+    {"xylo_Light_2.png", Role::Picture},
+    {"xylo_Light_3.png", Role::Picture},
+    {"xylo_Light_4.png", Role::Picture},
+    {"xylo_Light_5.png", Role::Picture},
+    {"xylo_Light_6.png", Role::Picture},
+    {"xylo_Light_7.png", Role::Picture},
+    {"xylo_Light_8.png", Role::Picture},
+    {"xylo_Light_9.png", Role::Picture},
+    {"xylo_Light_10.png", Role::Picture},
+    {"xylo_Light_11.png", Role::Picture},
+    // piano: the white keys from middle C up one octave
+    {"piano_white_key1.mp3", Role::Note, kC4},
+    {"piano_white_key2.mp3", Role::Note, kD4},
+    {"piano_white_key3.mp3", Role::Note, kE4},
+    {"piano_white_key4.mp3", Role::Note, kF4},
+    {"piano_white_key5.mp3", Role::Note, kG4},
+    {"piano_white_key6.mp3", Role::Note, kA4},
+    {"piano_white_key7.mp3", Role::Note, kB4},
+    {"piano_white_key8.mp3", Role::Note, kC5},
+    // xylophone: the octave above
+    {"xylophone_sound1.mp3", Role::Note, kC5},
+    {"xylophone_sound2.mp3", Role::Note, kD5},
+    {"xylophone_sound3.mp3", Role::Note, kE5},
+    {"xylophone_sound4.mp3", Role::Note, kF5},
+    {"xylophone_sound5.mp3", Role::Note, kG5},
+    {"xylophone_sound6.mp3", Role::Note, kA5},
+    {"xylophone_sound7.mp3", Role::Note, kB5},
+    {"xylophone_sound8.mp3", Role::Note, kC6},
+    // voices
+    {"Letsenjoymusicwithpiano.mp3", Role::Voice},
+    {"Letsenjoymusicwithxylophone.mp3", Role::Voice},
+    {"HelloFriendWellcomeourTinyTunes.mp3", Role::Voice},
+    {"Santa_Hahaha.mp3", Role::Voice},
+    // effects
+    {"JumpSound_1.mp3", Role::Effect},
+    {"TitleDrop.mp3", Role::Effect},
+    {"ClickOnButton.mp3", Role::Effect},
+    {"MenuOpen.mp3", Role::Effect},
+    // music
+    {"13_jingle_bells.mp3", Role::Song},
+    {"Twinkle Twinkle Full Mix w cheer.mp3", Role::Song},
+    {"Ring_a_ring_o_roses.mp4", Role::Song},
+    {"MainSound.mp3", Role::Loop},
+};
+
+// Names the file in failure messages instead of dumping its bytes.
+void PrintTo(const ContentFile& file, std::ostream* out) {
+  *out << '"' << file.name << '"';
+}
+
+std::string extensionOf(const std::string& name) {
+  const auto dot = name.rfind('.');
+  return dot == std::string::npos ? "" : name.substr(dot + 1);
+}
+
+std::string pathOf(const std::string& name) {
+  return kContentDir + "/" + name;
+}
+
+std::vector<unsigned char> readBytes(const std::string& path, std::size_t most) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<unsigned char> bytes(most);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(most));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return bytes;
+}
+
+// --- the size table ----------------------------------------------------------------------
+
+struct PictureSize {
+  int width = 0;
+  int height = 0;
+};
+
+struct SizeTable {
+  std::map<std::string, PictureSize> sizes;
+  std::vector<std::string> problems;  // rows that name a file twice
+};
+
+std::string trim(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return "";
+  const auto last = text.find_last_not_of(" \t");
+  return text.substr(first, last - first + 1);
+}
+
+std::optional<int> wholeNumber(const std::string& text) {
+  if (text.empty() || text.size() > 6 ||
+      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  return std::stoi(text);
+}
+
+// Rows of the form "| `file` | width | height | reason |"; other rows and tables are prose.
+SizeTable readSizeTable(std::istream& in) {
+  SizeTable table;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("| `", 0) != 0) continue;
+    std::vector<std::string> cells;
+    std::stringstream row(line.substr(1));
+    std::string cell;
+    while (std::getline(row, cell, '|')) cells.push_back(trim(cell));
+    if (cells.size() < 3 || cells[0].size() < 3 || cells[0].back() != '`') continue;
+    const auto width = wholeNumber(cells[1]);
+    const auto height = wholeNumber(cells[2]);
+    if (!width || !height) continue;
+    const std::string name = cells[0].substr(1, cells[0].size() - 2);
+    if (!table.sizes.emplace(name, PictureSize{*width, *height}).second)
+      table.problems.push_back(name + " has two rows");
+  }
+  return table;
+}
+
+const SizeTable& sizeTable() {
+  static const SizeTable table = [] {
+    std::ifstream in(kReadme);
+    return readSizeTable(in);
+  }();
+  return table;
+}
+
+TEST(SizeTable, ReadsFileRowsAndSkipsProse) {
+  std::istringstream readme(
+      "| File | Width | Height | Reason |\n"
+      "|---|---|---|---|\n"
+      "| `pictures/` | SVG drawings | PNG | a folder row |\n"
+      "| `rhymes 1_ jingle_bells.png` | 90 | 90 | card |\n"
+      "| `Penel.png` | 1100 | 388 | frame |\n"
+      "| `Penel.png` | 1 | 1 | again |\n"
+      "  | `Star_2.png` | 56 | 56 | not at the start of the line |\n");
+  const SizeTable table = readSizeTable(readme);
+  ASSERT_EQ(table.sizes.size(), 2u);
+  EXPECT_EQ(table.sizes.at("rhymes 1_ jingle_bells.png").width, 90);
+  EXPECT_EQ(table.sizes.at("Penel.png").width, 1100);
+  EXPECT_EQ(table.sizes.at("Penel.png").height, 388);
+  ASSERT_EQ(table.problems.size(), 1u);
+  EXPECT_NE(table.problems[0].find("Penel.png"), std::string::npos);
+}
+
+TEST(ContentPack, SizeTableListsExactlyThePictures) {
+  const SizeTable& table = sizeTable();
+  ASSERT_FALSE(table.sizes.empty()) << "no size rows read from " << kReadme;
+  EXPECT_TRUE(table.problems.empty()) << table.problems.front();
+  std::set<std::string> pictures;
+  for (const ContentFile& file : kContent)
+    if (file.role == Role::Picture) pictures.insert(file.name);
+  for (const std::string& name : pictures)
+    EXPECT_TRUE(table.sizes.count(name)) << name << " has no row in " << kReadme;
+  for (const auto& [name, size] : table.sizes)
+    EXPECT_TRUE(pictures.count(name))
+        << kReadme << " sizes " << name << ", which the game does not name";
+}
+
+TEST(ContentPack, FolderHoldsOnlyNamedFiles) {
+  std::set<std::string> named;
+  for (const ContentFile& file : kContent) named.insert(file.name);
+  EXPECT_EQ(named.size(), std::size(kContent)) << "a file is listed twice";
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(kContentDir, error))
+    EXPECT_TRUE(named.count(entry.path().filename().string()))
+        << entry.path() << " is not a file the game names (misspelt?)";
+  EXPECT_FALSE(error) << kContentDir << ": " << error.message();
+}
+
+// --- pictures ----------------------------------------------------------------------------
+
+std::vector<ContentFile> withRole(std::initializer_list<Role> roles) {
+  std::vector<ContentFile> files;
+  for (const ContentFile& file : kContent)
+    if (std::find(roles.begin(), roles.end(), file.role) != roles.end()) files.push_back(file);
+  return files;
+}
+
+// gtest case names may hold only letters, digits and underscores.
+std::string caseName(const testing::TestParamInfo<ContentFile>& info) {
+  std::string name = info.param.name;
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
+}
+
+class PictureFile : public testing::TestWithParam<ContentFile> {};
+
+TEST_P(PictureFile, HasItsFormatAndSize) {
+  const std::string name = GetParam().name;
+  const std::string path = pathOf(name);
+  ASSERT_TRUE(fs::is_regular_file(path)) << path << " is missing";
+  const std::vector<unsigned char> head = readBytes(path, 33);
+
+  if (extensionOf(name) == "png") {
+    static const std::array<unsigned char, 8> kSignature = {0x89, 'P',  'N',  'G',
+                                                            '\r', '\n', 0x1a, '\n'};
+    ASSERT_GE(head.size(), 33u) << path << " is too short for a PNG";
+    ASSERT_TRUE(std::equal(kSignature.begin(), kSignature.end(), head.begin()))
+        << path << " is not a PNG";
+    ASSERT_TRUE(std::equal(head.begin() + 12, head.begin() + 16, "IHDR")) << path;
+    EXPECT_EQ(head[24], 8) << path << ": 8 bits per channel expected";
+    EXPECT_EQ(head[25], 6) << path << ": colour type " << int(head[25])
+                           << ", RGBA (6) expected for transparency";
+  } else {
+    ASSERT_EQ(extensionOf(name), "jpg");
+    ASSERT_GE(head.size(), 3u) << path;
+    EXPECT_TRUE(head[0] == 0xff && head[1] == 0xd8 && head[2] == 0xff) << path << " is not a JPEG";
+  }
+
+  int width = 0, height = 0;
+  ASSERT_TRUE(engine::readPictureSize(path, width, height)) << path << " has no readable size";
+  const auto row = sizeTable().sizes.find(name);
+  ASSERT_NE(row, sizeTable().sizes.end()) << name << " has no size in " << kReadme;
+  EXPECT_EQ(width, row->second.width) << name;
+  EXPECT_EQ(height, row->second.height) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Content, PictureFile, testing::ValuesIn(withRole({Role::Picture})),
+                         caseName);
+
+// --- sounds ------------------------------------------------------------------------------
+
+double rms(const std::vector<float>& x, std::size_t from, std::size_t count) {
+  count = std::min(count, x.size() > from ? x.size() - from : 0);
+  if (count == 0) return 0;
+  double sum = 0;
+  for (std::size_t i = from; i < from + count; ++i) sum += double(x[i]) * x[i];
+  return std::sqrt(sum / double(count));
+}
+
+float peak(const std::vector<float>& x) {
+  float most = 0;
+  for (float v : x) most = std::max(most, std::fabs(v));
+  return most;
+}
+
+// Fundamental frequency of x[from, from + window) by the YIN difference function: the first
+// dip of the cumulative-mean-normalised difference below the threshold is the period, which
+// keeps a strong overtone from being taken for the note.
+std::optional<double> fundamentalHz(const std::vector<float>& x, int rate, std::size_t from,
+                                    std::size_t window, double lowestHz, double highestHz) {
+  const auto minLag = static_cast<std::size_t>(rate / highestHz);
+  const auto maxLag = static_cast<std::size_t>(rate / lowestHz) + 1;
+  if (from + window + maxLag + 1 > x.size()) return std::nullopt;
+  std::vector<double> d(maxLag + 2, 0.0);
+  for (std::size_t lag = 1; lag <= maxLag + 1; ++lag) {
+    double sum = 0;
+    for (std::size_t i = from; i < from + window; ++i) {
+      const double diff = double(x[i]) - x[i + lag];
+      sum += diff * diff;
+    }
+    d[lag] = sum;
+  }
+  std::vector<double> normalised(d.size(), 1.0);
+  double running = 0;
+  for (std::size_t lag = 1; lag < d.size(); ++lag) {
+    running += d[lag];
+    normalised[lag] = running > 0 ? d[lag] * double(lag) / running : 1.0;
+  }
+  for (std::size_t lag = std::max<std::size_t>(minLag, 2); lag <= maxLag; ++lag) {
+    if (normalised[lag] < 0.2) {
+      while (lag + 1 <= maxLag && normalised[lag + 1] < normalised[lag]) ++lag;
+      // Parabola through the dip and its neighbours, for a period between samples.
+      const double a = normalised[lag - 1], b = normalised[lag], c = normalised[lag + 1];
+      const double shift = (a - 2 * b + c) != 0 ? 0.5 * (a - c) / (a - 2 * b + c) : 0.0;
+      return rate / (double(lag) + shift);
+    }
+  }
+  return std::nullopt;
+}
+
+class SoundFile : public testing::TestWithParam<ContentFile> {};
+
+TEST_P(SoundFile, DecodesAndIsHeard) {
+  const ContentFile file = GetParam();
+  const std::string path = pathOf(file.name);
+  ASSERT_TRUE(fs::is_regular_file(path)) << path << " is missing";
+  const DecodedAudio audio = decodeAudio(path);
+  ASSERT_TRUE(audio.ok()) << audio.error;
+
+  if (extensionOf(file.name) == "mp3") {
+    EXPECT_EQ(audio.container, "mp3") << path;
+    EXPECT_EQ(audio.codec, "mp3") << path;
+  } else {
+    ASSERT_EQ(extensionOf(file.name), "mp4");
+    EXPECT_NE(audio.container.find("mp4"), std::string::npos) << path << ": " << audio.container;
+    EXPECT_EQ(audio.codec, "aac") << path;
+  }
+  EXPECT_TRUE(audio.sampleRate == 44100 || audio.sampleRate == 48000)
+      << path << ": " << audio.sampleRate << " Hz";
+  EXPECT_GE(peak(audio.samples), 0.25f) << path << " is nearly silent";
+  EXPECT_GE(rms(audio.samples, 0, audio.samples.size()), 0.01) << path << " is nearly silent";
+
+  switch (file.role) {
+    case Role::Note:
+      EXPECT_LE(audio.seconds(), 1.6) << path << " should have faded out by about 1.5 s";
+      break;
+    case Role::Voice:
+      EXPECT_GE(audio.seconds(), 0.5) << path;
+      EXPECT_LE(audio.seconds(), 6.0) << path;
+      break;
+    case Role::Effect:
+      EXPECT_LE(audio.seconds(), 1.5) << path << " is long for a short effect";
+      break;
+    case Role::Song:
+      EXPECT_GE(audio.seconds(), 15.0) << path;
+      EXPECT_LE(audio.seconds(), 45.0) << path;
+      break;
+    case Role::Loop:
+      EXPECT_GE(audio.seconds(), 10.0) << path;
+      break;
+    case Role::Picture:
+      break;
+  }
+}
+
+// MP3s carry the Xing/Info frame with the LAME extension: it records the encoder delay and
+// padding, so decoders start at the first real sample and loops close without a gap.
+class Mp3File : public testing::TestWithParam<ContentFile> {};
+
+TEST_P(Mp3File, CarriesTheEncoderDelay) {
+  const std::string name = GetParam().name;
+  const std::vector<unsigned char> head = readBytes(pathOf(name), 16384);
+  const std::string text(head.begin(), head.end());
+  auto tag = text.find("Info");
+  if (tag == std::string::npos) tag = text.find("Xing");
+  ASSERT_NE(tag, std::string::npos) << name << " has no Xing/Info frame";
+  const std::string extension = text.substr(tag, 160);
+  EXPECT_TRUE(extension.find("LAME") != std::string::npos ||
+              extension.find("Lavc") != std::string::npos ||
+              extension.find("Lavf") != std::string::npos)
+      << name << " has no LAME extension in its Info frame";
+}
+
+std::vector<ContentFile> mp3Files() {
+  std::vector<ContentFile> files;
+  for (const ContentFile& file : kContent)
+    if (extensionOf(file.name) == "mp3") files.push_back(file);
+  return files;
+}
+
+INSTANTIATE_TEST_SUITE_P(Content, Mp3File, testing::ValuesIn(mp3Files()), caseName);
+
+INSTANTIATE_TEST_SUITE_P(Content, SoundFile,
+                         testing::ValuesIn(withRole({Role::Note, Role::Voice, Role::Effect,
+                                                     Role::Song, Role::Loop})),
+                         caseName);
+
+class NoteFile : public testing::TestWithParam<ContentFile> {};
+
+TEST_P(NoteFile, StartsAtOnceAtItsPitch) {
+  const ContentFile note = GetParam();
+  const DecodedAudio audio = decodeAudio(pathOf(note.name));
+  ASSERT_TRUE(audio.ok()) << audio.error;
+
+  const auto attack = std::find_if(audio.samples.begin(), audio.samples.end(),
+                                   [](float v) { return std::fabs(v) > 0.02f; });
+  ASSERT_NE(attack, audio.samples.end()) << note.name << " never rises above -34 dB";
+  const double attackMs = 1000.0 * double(attack - audio.samples.begin()) / audio.sampleRate;
+  EXPECT_LE(attackMs, 5.0) << note.name << " is silent for " << attackMs << " ms before its attack";
+
+  // Past the hammer or mallet noise, while the note rings.
+  const auto from = static_cast<std::size_t>(0.05 * audio.sampleRate);
+  const auto window = static_cast<std::size_t>(0.05 * audio.sampleRate);
+  const auto hz = fundamentalHz(audio.samples, audio.sampleRate, from, window, 100.0, 2500.0);
+  ASSERT_TRUE(hz.has_value()) << note.name << " has no clear pitch";
+  const double semitones = 12.0 * std::log2(*hz / note.pitchHz);
+  EXPECT_LT(std::fabs(semitones), 1.0)
+      << note.name << " sounds at " << *hz << " Hz, expected " << note.pitchHz << " Hz";
+}
+
+INSTANTIATE_TEST_SUITE_P(Content, NoteFile, testing::ValuesIn(withRole({Role::Note})), caseName);
+
+TEST(PitchMeasure, FindsTheFundamentalUnderStrongOvertones) {
+  const int rate = 44100;
+  for (double hz : {kC4, kA4, kC6}) {
+    std::vector<float> tone(rate / 4);
+    for (std::size_t i = 0; i < tone.size(); ++i) {
+      const double t = double(i) / rate;
+      tone[i] = float(0.3 * std::sin(2 * std::numbers::pi * hz * t) +
+                      0.5 * std::sin(2 * std::numbers::pi * 2 * hz * t) +
+                      0.4 * std::sin(2 * std::numbers::pi * 3 * hz * t));
+    }
+    const auto found = fundamentalHz(tone, rate, 2000, 2205, 100.0, 2500.0);
+    ASSERT_TRUE(found.has_value()) << hz;
+    EXPECT_NEAR(*found, hz, hz * 0.01);
+  }
+  const std::vector<float> silence(rate / 4, 0.0f);
+  EXPECT_FALSE(fundamentalHz(silence, rate, 2000, 2205, 100.0, 2500.0).has_value());
+}
+
+// The menu music loops for ever: its last sample must run on into its first without a
+// click, and neither end may be a gap of silence.
+TEST(MenuMusic, LoopsWithoutClickOrGap) {
+  const DecodedAudio audio = decodeAudio(pathOf("MainSound.mp3"));
+  ASSERT_TRUE(audio.ok()) << audio.error;
+  const std::vector<float>& x = audio.samples;
+  double step = 0;
+  for (std::size_t i = 1; i < x.size(); ++i) step += std::fabs(double(x[i]) - x[i - 1]);
+  step /= double(x.size() - 1);
+  const double seam = std::fabs(double(x.front()) - x.back());
+  EXPECT_LE(seam, 3 * step) << "the loop jumps by " << seam << " where a step is about " << step;
+  const auto edge = static_cast<std::size_t>(0.05 * audio.sampleRate);
+  EXPECT_GE(rms(x, 0, edge), 0.003) << "the loop starts with silence";
+  EXPECT_GE(rms(x, x.size() - edge, edge), 0.003) << "the loop ends with silence";
+}
+
+TEST(AudioDecoder, ReportsFilesThatDoNotDecode) {
+  const fs::path dir = fs::temp_directory_path() / ("content_tests_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string garbage = (dir / "garbage.mp3").string();
+  {
+    std::ofstream out(garbage, std::ios::binary);
+    for (int i = 0; i < 4096; ++i) out.put(static_cast<char>((i * 7919) & 0x7f));
+  }
+  const std::string empty = (dir / "empty.mp4").string();
+  std::ofstream(empty).close();
+  const std::string missing = (dir / "missing.mp3").string();
+
+  for (const std::string& path : {garbage, empty, missing}) {
+    const DecodedAudio audio = decodeAudio(path);
+    EXPECT_FALSE(audio.ok()) << path << " decoded";
+    EXPECT_NE(audio.error.find(path), std::string::npos) << audio.error;
+    EXPECT_TRUE(audio.samples.empty());
+  }
+  fs::remove_all(dir);
+}
+
+}  // namespace
