@@ -1,5 +1,9 @@
 #include "engine/headless/TracingStore.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
 namespace engine::headless {
 
 bool TracingStore::getBoolForKey(const std::string& key, bool defaultValue) {
@@ -35,6 +39,11 @@ void TracingStore::flush() {
 void TracingStore::useFile(const std::string& path) {
   file_ = std::make_unique<FileStore>(path);
   memory_.clear();
+}
+
+void TracingStore::createFileIfMissing() {
+  struct stat info {};
+  if (file_ && ::stat(file_->path().c_str(), &info) != 0 && errno == ENOENT) file_->flush();
 }
 
 void TracingStore::preset(const std::string& key, bool value) {

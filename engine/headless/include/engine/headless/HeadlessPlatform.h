@@ -43,7 +43,8 @@ class HeadlessPlatform {
   bool launched() const { return launched_; }
 
   void frames(int count);
-  void advance(double seconds);  // round(seconds / interval) frames
+  void runFrames(std::uint64_t count);  // frames() for counts beyond int
+  void advance(double seconds);         // round(seconds / interval) frames
   // How many frames advance(seconds) runs at the current interval.
   std::uint64_t framesFor(double seconds) const;
   void touch(TouchPhase phase, const std::vector<Vec2>& viewPoints);
@@ -70,7 +71,6 @@ class HeadlessPlatform {
   std::unique_ptr<Observer> observer_;
   std::unique_ptr<RecordingAudio> audio_;
   std::unique_ptr<TracingStore> store_;
-  void runFrames(std::uint64_t count);
   void dumpNode(Node* node, const std::string& parentPath, std::size_t order, std::size_t& count);
 
   std::unique_ptr<Renderer> renderer_;

@@ -23,6 +23,8 @@ class TracingStore : public KeyValueStore {
   // Keeps the values in this file from now on, starting from what the file holds.
   void useFile(const std::string& path);
   bool usesFile() const { return file_ != nullptr; }
+  // Writes the file now when there is none yet, so that it exists from the start of a run.
+  void createFileIfMissing();
   // What a previous run left in the store; not a call of the game, so not recorded.
   void preset(const std::string& key, bool value);
   std::map<std::string, bool> values() const;

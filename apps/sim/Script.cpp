@@ -1,0 +1,205 @@
+#include "sim/Script.h"
+
+#include <charconv>
+#include <cmath>
+#include <sstream>
+
+namespace sim {
+
+namespace {
+
+struct Spec {
+  const char* name;
+  Command::Kind kind;
+};
+
+constexpr Spec kCommands[] = {
+    {"window", Command::Kind::Window},
+    {"preset", Command::Kind::Preset},
+    {"host-lacks", Command::Kind::HostLacks},
+    {"host-class-missing", Command::Kind::HostClassMissing},
+    {"launch", Command::Kind::Launch},
+    {"advance", Command::Kind::Advance},
+    {"frames", Command::Kind::Frames},
+    {"touch", Command::Kind::Touch},
+    {"tap", Command::Kind::Tap},
+    {"background", Command::Kind::Background},
+    {"foreground", Command::Kind::Foreground},
+    {"bridge-call-from-thread", Command::Kind::BridgeCallFromThread},
+    {"dump", Command::Kind::Dump},
+    {"dump-store", Command::Kind::DumpStore},
+    {"screenshot", Command::Kind::Screenshot},
+};
+
+bool isBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r';
+}
+
+std::vector<std::string> split(const std::string& line) {
+  std::vector<std::string> tokens;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && isBlank(line[i])) ++i;
+    const std::size_t start = i;
+    while (i < line.size() && !isBlank(line[i])) ++i;
+    if (i > start) tokens.push_back(line.substr(start, i - start));
+  }
+  return tokens;
+}
+
+bool parsePoints(const std::vector<std::string>& tokens, std::size_t first,
+                 std::vector<engine::Vec2>& points, std::string& error) {
+  for (std::size_t i = first; i + 1 < tokens.size(); i += 2) {
+    double x = 0.0;
+    double y = 0.0;
+    if (!parseNumber(tokens[i], x)) {
+      error = "bad number \"" + tokens[i] + "\"";
+      return false;
+    }
+    if (!parseNumber(tokens[i + 1], y)) {
+      error = "bad number \"" + tokens[i + 1] + "\"";
+      return false;
+    }
+    points.push_back({static_cast<float>(x), static_cast<float>(y)});
+  }
+  return true;
+}
+
+}  // namespace
+
+bool parseNumber(const std::string& token, double& value) {
+  const char* begin = token.data();
+  const char* end = begin + token.size();
+  const auto result = std::from_chars(begin, end, value, std::chars_format::general);
+  if (result.ec != std::errc() || result.ptr != end) return false;
+  // from_chars reads "inf" and "nan" too; a script never means them.
+  return std::isfinite(value);
+}
+
+bool parseLine(const std::string& line, int number, std::optional<Command>& command,
+               std::string& error) {
+  command.reset();
+  const std::vector<std::string> tokens = split(line);
+  if (tokens.empty() || tokens[0][0] == '#') return true;
+
+  const std::string& word = tokens[0];
+  const Spec* spec = nullptr;
+  for (const Spec& s : kCommands) {
+    if (word == s.name) spec = &s;
+  }
+  if (spec == nullptr) {
+    error = "unknown command \"" + word + "\"";
+    return false;
+  }
+  Command c;
+  c.kind = spec->kind;
+  c.line = number;
+  c.name = word;
+  const std::size_t args = tokens.size() - 1;
+  const auto wantArgs = [&](std::size_t n, const char* usage) {
+    if (args == n) return true;
+    error = word + " takes " + usage;
+    return false;
+  };
+
+  switch (c.kind) {
+    case Command::Kind::Window: {
+      if (!wantArgs(2, "a width and a height (window W H)")) return false;
+      double w = 0.0;
+      double h = 0.0;
+      if (!parseNumber(tokens[1], w) || !parseNumber(tokens[2], h)) {
+        error = "window: bad number";
+        return false;
+      }
+      if (!(w > 0.0) || !(h > 0.0) || w > 1e6 || h > 1e6) {
+        error = "window: width and height must be positive (and at most 1000000)";
+        return false;
+      }
+      c.window = {static_cast<float>(w), static_cast<float>(h)};
+      break;
+    }
+    case Command::Kind::Preset:
+      if (!wantArgs(2, "a key and true or false (preset KEY true|false)")) return false;
+      if (tokens[2] != "true" && tokens[2] != "false") {
+        error = "preset: the value must be true or false, not \"" + tokens[2] + "\"";
+        return false;
+      }
+      c.text = tokens[1];
+      c.value = tokens[2] == "true";
+      break;
+    case Command::Kind::HostLacks:
+      if (!wantArgs(1, "one method name (host-lacks METHOD)")) return false;
+      c.text = tokens[1];
+      break;
+    case Command::Kind::BridgeCallFromThread:
+      if (!wantArgs(1, "one wrapper name (bridge-call-from-thread WRAPPER)")) return false;
+      c.text = tokens[1];
+      break;
+    case Command::Kind::Advance:
+      if (!wantArgs(1, "a number of seconds (advance S)")) return false;
+      if (!parseNumber(tokens[1], c.seconds)) {
+        error = "advance: bad number \"" + tokens[1] + "\"";
+        return false;
+      }
+      if (c.seconds < 0.0) {
+        error = "advance: seconds must be 0 or more";
+        return false;
+      }
+      break;
+    case Command::Kind::Frames: {
+      if (!wantArgs(1, "a whole number of frames (frames N)")) return false;
+      const std::string& t = tokens[1];
+      const auto result = std::from_chars(t.data(), t.data() + t.size(), c.frames);
+      if (result.ec != std::errc() || result.ptr != t.data() + t.size()) {
+        error = "frames: \"" + t + "\" is not a whole number of 0 or more";
+        return false;
+      }
+      break;
+    }
+    case Command::Kind::Touch: {
+      if (args < 3 || (args - 1) % 2 != 0) {
+        error = "touch takes a phase and one or more X Y pairs (touch began|moved|ended X Y ...)";
+        return false;
+      }
+      const std::string& phase = tokens[1];
+      if (phase == "began") {
+        c.phase = engine::TouchPhase::Began;
+      } else if (phase == "moved") {
+        c.phase = engine::TouchPhase::Moved;
+      } else if (phase == "ended") {
+        c.phase = engine::TouchPhase::Ended;
+      } else {
+        error = "touch: the phase must be began, moved or ended, not \"" + phase + "\"";
+        return false;
+      }
+      if (!parsePoints(tokens, 2, c.points, error)) {
+        error = "touch: " + error;
+        return false;
+      }
+      break;
+    }
+    case Command::Kind::Tap:
+      if (!wantArgs(2, "one X Y pair (tap X Y)")) return false;
+      if (!parsePoints(tokens, 1, c.points, error)) {
+        error = "tap: " + error;
+        return false;
+      }
+      break;
+    case Command::Kind::Screenshot:
+      if (!wantArgs(1, "one file name (screenshot FILE)")) return false;
+      c.text = tokens[1];
+      break;
+    case Command::Kind::HostClassMissing:
+    case Command::Kind::Launch:
+    case Command::Kind::Background:
+    case Command::Kind::Foreground:
+    case Command::Kind::Dump:
+    case Command::Kind::DumpStore:
+      if (!wantArgs(0, "no arguments")) return false;
+      break;
+  }
+  command = std::move(c);
+  return true;
+}
+
+}  // namespace sim

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Touch.h"
+#include "engine/Types.h"
+
+namespace sim {
+
+// One line of a simulator script, checked for form (command, argument count, numbers) but not
+// yet for when it may run.
+struct Command {
+  enum class Kind {
+    Window,
+    Preset,
+    HostLacks,
+    HostClassMissing,
+    Launch,
+    Advance,
+    Frames,
+    Touch,
+    Tap,
+    Background,
+    Foreground,
+    BridgeCallFromThread,
+    Dump,
+    DumpStore,
+    Screenshot,
+  };
+  Kind kind = Kind::Launch;
+  int line = 0;
+  std::string name;          // the command word as written
+  std::string text;          // preset key, host method, wrapper, screenshot file
+  bool value = false;        // preset value
+  double seconds = 0.0;      // advance
+  std::uint64_t frames = 0;  // frames
+  engine::Size window;       // window
+  engine::TouchPhase phase = engine::TouchPhase::Began;
+  std::vector<engine::Vec2> points;  // touch, tap
+};
+
+// Reads one line. Blank lines and '#' comments give no command. On a malformed line returns
+// false with what is wrong in `error` (the caller adds "script:LINE: ").
+bool parseLine(const std::string& line, int number, std::optional<Command>& command,
+               std::string& error);
+
+// A decimal number as scripts write them ("2.5", "-3", "1e-3"); false for anything else,
+// infinities and NaN included.
+bool parseNumber(const std::string& token, double& value);
+
+}  // namespace sim
