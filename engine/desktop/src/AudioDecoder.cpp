@@ -96,6 +96,13 @@ bool drainDecoder(Session& s, std::vector<float>& samples, std::string* error,
 
 std::shared_ptr<const Pcm> decodeAudioFile(const std::string& path, int sampleRate,
                                            std::string* error) {
+  // FFmpeg's own chatter (timestamps of skipped priming samples and the like) is not for the
+  // player's users; real faults come back as errors.
+  static const bool quiet = [] {
+    av_log_set_level(AV_LOG_ERROR);
+    return true;
+  }();
+  (void)quiet;
   Session s;
   int code = avformat_open_input(&s.format, path.c_str(), nullptr, nullptr);
   if (code < 0) {

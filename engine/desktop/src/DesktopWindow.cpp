@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/Director.h"
 
@@ -18,6 +19,23 @@ bool fail(std::string* error, const std::string& what) {
 
 int rounded(float value) {
   return static_cast<int>(value + 0.5f);
+}
+
+// True when the current GL context is drawn by the processor (Mesa's llvmpipe, softpipe,
+// swrast): then it is no faster than SDL's software renderer, only heavier.
+bool glIsEmulated() {
+  if (SDL_GL_GetCurrentContext() == nullptr) return false;
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (getString == nullptr) return false;
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const unsigned char* name = getString(kGlRenderer);
+  if (name == nullptr) return false;
+  const std::string renderer(reinterpret_cast<const char*>(name));
+  return renderer.find("llvmpipe") != std::string::npos ||
+         renderer.find("softpipe") != std::string::npos ||
+         renderer.find("swrast") != std::string::npos ||
+         renderer.find("Software") != std::string::npos;
 }
 
 }  // namespace
@@ -65,8 +83,24 @@ bool DesktopWindow::makeRenderer(std::string* error) {
   if (surface_ != nullptr) {
     renderer_ = SDL_CreateSoftwareRenderer(surface_);
   } else {
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool noScreen = driver != nullptr && (std::strcmp(driver, "offscreen") == 0 ||
+                                                std::strcmp(driver, "dummy") == 0);
+    // A window nobody sees has no graphics card behind it: SDL's own software renderer is
+    // faster to start and lighter than a GL emulated on the processor.
+    if (!noScreen) {
+      renderer_ =
+          SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+      if (renderer_ != nullptr && glIsEmulated()) {
+        SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
+      }
+    }
+    if (renderer_ == nullptr) {
+      renderer_ =
+          SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_PRESENTVSYNC);
+    }
+    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   }
   if (renderer_ == nullptr) return fail(error, "cannot make a renderer");
   SDL_RendererInfo info{};

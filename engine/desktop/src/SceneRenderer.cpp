@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
@@ -99,17 +100,46 @@ void SceneRenderer::drawSprite(Sprite& sprite, float opacity) {
   if (uploaded == nullptr) return;
 
   const std::array<Vec2, 4> quad = nodeQuadInPixels(sprite, viewport_);
-  // Content (0, 0) is the picture's bottom-left corner; SDL's texture rows run top-down.
-  static constexpr SDL_FPoint kTexCoords[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
-  const SDL_Color color{255, 255, 255, toByte(opacity)};
-  SDL_Vertex vertices[4];
-  for (int i = 0; i < 4; ++i) {
-    vertices[i].position = {quad[i].x, quad[i].y};
-    vertices[i].color = color;
-    vertices[i].tex_coord = kTexCoords[i];
+  const Uint8 alpha = toByte(opacity);
+
+  // Sides along the picture's width (u) and height (v), in output pixels.
+  const Vec2 u{quad[1].x - quad[0].x, quad[1].y - quad[0].y};
+  const Vec2 v{quad[3].x - quad[0].x, quad[3].y - quad[0].y};
+  const float lengthU = std::hypot(u.x, u.y);
+  const float lengthV = std::hypot(v.x, v.y);
+  if (lengthU < 1e-3f || lengthV < 1e-3f) return;  // scaled to nothing
+  const float cosine = (u.x * v.x + u.y * v.y) / (lengthU * lengthV);
+  if (std::fabs(cosine) < 1e-4f) {
+    // A rectangle, turned or not (every node the game makes): a plain copy, which SDL's
+    // software renderer does as a clipped blit.
+    const float cx = (quad[0].x + quad[2].x) / 2.0f;
+    const float cy = (quad[0].y + quad[2].y) / 2.0f;
+    const SDL_FRect target{cx - lengthU / 2.0f, cy - lengthV / 2.0f, lengthU, lengthV};
+    const double degrees = std::atan2(u.y, u.x) * 180.0 / 3.14159265358979323846;
+    // The picture's rows run down the screen when v points up the screen (v.y < 0) once u is
+    // turned to the x axis; otherwise the picture is mirrored.
+    const float turnedVy = (-u.y * v.x + u.x * v.y) / lengthU;
+    const auto flip = turnedVy > 0.0f ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE;
+    SDL_SetTextureAlphaMod(uploaded, alpha);
+    if (std::fabs(degrees) < 1e-4 && flip == SDL_FLIP_NONE) {
+      SDL_RenderCopyF(renderer_, uploaded, nullptr, &target);
+    } else {
+      SDL_RenderCopyExF(renderer_, uploaded, nullptr, &target, degrees, nullptr, flip);
+    }
+  } else {
+    // Skewed by a turned parent with uneven scales: two textured triangles.
+    static constexpr SDL_FPoint kTexCoords[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    const SDL_Color color{255, 255, 255, alpha};
+    SDL_Vertex vertices[4];
+    for (int i = 0; i < 4; ++i) {
+      vertices[i].position = {quad[i].x, quad[i].y};
+      vertices[i].color = color;
+      vertices[i].tex_coord = kTexCoords[i];
+    }
+    static constexpr int kIndices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_SetTextureAlphaMod(uploaded, 255);
+    SDL_RenderGeometry(renderer_, uploaded, vertices, 4, kIndices, 6);
   }
-  static constexpr int kIndices[6] = {0, 1, 2, 0, 2, 3};
-  SDL_RenderGeometry(renderer_, uploaded, vertices, 4, kIndices, 6);
   ++spritesDrawn_;
 }
 

@@ -1,0 +1,453 @@
+#include "Player.h"
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "GameApplication.h"
+#include "engine/Engine.h"
+#include "engine/FileStore.h"
+#include "engine/desktop/StorePath.h"
+
+namespace {
+
+// The keyboard row that plays the keys, left to right: keys 1 to 11. Scancodes are the key's
+// place on the keyboard, so the row is the same on every layout.
+constexpr std::array<SDL_Scancode, 11> kKeyRow = {
+    SDL_SCANCODE_A, SDL_SCANCODE_S,         SDL_SCANCODE_D,         SDL_SCANCODE_F,
+    SDL_SCANCODE_G, SDL_SCANCODE_H,         SDL_SCANCODE_J,         SDL_SCANCODE_K,
+    SDL_SCANCODE_L, SDL_SCANCODE_SEMICOLON, SDL_SCANCODE_APOSTROPHE};
+
+// The recorded notes of both instruments, decoded before the first key can be struck.
+const std::vector<std::string>& noteFiles() {
+  static const std::vector<std::string> files = [] {
+    std::vector<std::string> out;
+    for (int n = 1; n <= 8; ++n) {
+      out.push_back("piano_white_key" + std::to_string(n) + ".mp3");
+      out.push_back("xylophone_sound" + std::to_string(n) + ".mp3");
+    }
+    return out;
+  }();
+  return files;
+}
+
+constexpr const char* kHelp =
+    "pocket-melody: mouse or touch to play; keys A S D F G H J K L ; ' strike keys 1-11; "
+    "Esc taps the back button (with the settings closed it lies under the settings button, "
+    "so the first Esc opens them); F12 saves a screenshot; close the window to quit";
+
+engine::Node* findNamed(engine::Node* node, const std::string& name) {
+  if (node == nullptr) return nullptr;
+  if (node->getName() == name) return node;
+  for (engine::Node* child : node->getChildren()) {
+    if (engine::Node* found = findNamed(child, name)) return found;
+  }
+  return nullptr;
+}
+
+engine::Node* runningLayer() {
+  engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+  return scene != nullptr ? scene->getLayer() : nullptr;
+}
+
+// The view point (top-left origin) of the centre of a node's picture, through the same
+// transform that draws it.
+engine::Vec2 viewCentre(const engine::Node& node) {
+  const engine::Size size = node.getContentSize();
+  const engine::Vec2 world =
+      node.getNodeToWorldTransform().apply(engine::Vec2{size.width / 2.0f, size.height / 2.0f});
+  const float height = engine::Director::getInstance()->getWinSize().height;
+  return {world.x, height - world.y};
+}
+
+std::string findContentDir() {
+  std::error_code code;
+  std::filesystem::path dir = std::filesystem::read_symlink("/proc/self/exe", code).parent_path();
+  for (; !code && !dir.empty(); dir = dir.parent_path()) {
+    if (std::filesystem::is_directory(dir / "content", code)) return (dir / "content").string();
+    if (dir == dir.root_path()) break;
+  }
+  return PMP_CONTENT_DIR;
+}
+
+std::string timestampedName() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char name[64];
+  std::strftime(name, sizeof name, "pocket-melody-%Y%m%d-%H%M%S.png", &local);
+  return name;
+}
+
+double msBetween(Player::Clock::time_point a, Player::Clock::time_point b) {
+  return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+}  // namespace
+
+long residentKb() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0;
+  long resident = 0;
+  statm >> pages >> resident;
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+class Player::Observer : public engine::EngineObserver {
+ public:
+  explicit Observer(Player& player) : player_(player) {}
+  void onViewCreated(const std::string& title) override { player_.onViewCreated(title); }
+
+ private:
+  Player& player_;
+};
+
+Player::Player(PlayerOptions options, Clock::time_point started)
+    : options_(std::move(options)), started_(started) {}
+
+Player::~Player() {
+  tearDown();
+}
+
+int Player::run() {
+  std::vector<ScriptCommand> script;
+  if (!options_.script.empty()) {
+    std::ifstream in(options_.script, std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "pocket-melody: cannot read the script \"%s\"\n",
+                   options_.script.c_str());
+      return 2;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string error;
+    if (!parseScript(text.str(), script, error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 2;
+    }
+    for (const ScriptCommand& c : script) {
+      if (c.kind == ScriptCommand::Kind::Window) options_.size = c.size;
+    }
+  }
+  if (!setUp()) return 1;
+  launch();
+  if (windowFailed_) {
+    std::fprintf(stderr, "pocket-melody: %s\n", windowError_.c_str());
+    return 1;
+  }
+  std::fprintf(stderr, "%s\n", kHelp);
+  const int status = options_.script.empty() ? interactive() : replay(script);
+  if (status == 0 && !options_.screenshot.empty() && !screenshot(options_.screenshot)) return 1;
+  if (options_.measure) report();
+  return status;
+}
+
+bool Player::setUp() {
+  engine::setContentRoot(options_.content.empty() ? findContentDir() : options_.content);
+
+  std::string storePath =
+      options_.store.empty() ? engine::desktop::defaultStorePath() : options_.store;
+  std::string error;
+  if (!engine::desktop::ensureParentDirectory(storePath, &error)) {
+    // The game still runs; its settings then live for this session only.
+    engine::warning("%s: settings are not kept", error.c_str());
+  }
+  store_ = std::make_unique<engine::FileStore>(storePath);
+  engine::KeyValueStore::setInstance(store_.get());
+
+  // A software framebuffer starts several times faster under a virtual X server, and the
+  // pictures come out the same. SDL_FRAMEBUFFER_ACCELERATION in the environment wins.
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+
+  scenePoints_ = options_.size;
+  if (options_.fullscreen) {
+    engine::Size screen;
+    if (engine::desktop::DesktopWindow::desktopSizeInPoints(screen, &error)) {
+      scenePoints_ = screen;
+    } else {
+      engine::warning("%s: using %gx%g", error.c_str(), scenePoints_.width, scenePoints_.height);
+    }
+  }
+  engine::Director::getInstance()->setWinSize(scenePoints_);
+
+  audio_ = std::make_unique<engine::desktop::DesktopAudio>();
+  engine::AudioEngine::setInstance(audio_.get());
+  audio_->preloadEffects(noteFiles());
+  if (options_.verbose && audio_->hasDevice()) {
+    std::fprintf(stderr,
+                 "pocket-melody: sound asked for 48000 Hz, float32, stereo, 256 frames; "
+                 "granted %s\n",
+                 audio_->deviceDescription().c_str());
+  }
+
+  observer_ = std::make_unique<Observer>(*this);
+  engine::setObserver(observer_.get());
+  return true;
+}
+
+void Player::onViewCreated(const std::string& title) {
+  if (window_ != nullptr || windowFailed_) {
+    if (window_ != nullptr) window_->setTitle(title);
+    return;
+  }
+  window_ = std::make_unique<engine::desktop::DesktopWindow>();
+  std::string error;
+  engine::desktop::DesktopWindow::Options windowOptions{scenePoints_, options_.fullscreen};
+  bool opened = window_->open(title, windowOptions, &error);
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool invisible =
+      opened && driver != nullptr &&
+      (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+  if (invisible && options_.script.empty() && std::getenv("SDL_VIDEODRIVER") == nullptr) {
+    // SDL fell back to an invisible window by itself: nobody would see the game.
+    error = "no display";
+    opened = false;
+  }
+  if (!opened) {
+    window_.reset();
+    window_ = std::make_unique<engine::desktop::DesktopWindow>();
+    std::string offscreenError;
+    if (options_.script.empty() || !window_->openOffscreen(scenePoints_, &offscreenError)) {
+      windowFailed_ = true;
+      windowError_ = error +
+                     " - for off-screen use run a script and save the frame: "
+                     "pocket-melody --script FILE --screenshot FILE.png";
+      window_.reset();
+      return;
+    }
+    std::fprintf(stderr, "pocket-melody: %s: running the script off-screen\n", error.c_str());
+  }
+  engine::Director::getInstance()->setRenderer(&window_->sceneRenderer());
+  if (options_.verbose) std::fprintf(stderr, "pocket-melody: %s\n", window_->describe().c_str());
+}
+
+void Player::launch() {
+  app_ = std::make_unique<GameApplication>();
+  app_->initGLContextAttrs();
+  app_->applicationDidFinishLaunching();
+  if (window_ == nullptr && !windowFailed_) onViewCreated("My Game");
+}
+
+void Player::tearDown() {
+  engine::Director* director = engine::Director::getInstance();
+  // The scenes and their textures go before the renderer they were uploaded to.
+  director->reset();
+  director->setRenderer(nullptr);
+  app_.reset();
+  window_.reset();
+  engine::AudioEngine::setInstance(nullptr);
+  audio_.reset();
+  engine::KeyValueStore::setInstance(nullptr);
+  store_.reset();
+  engine::setObserver(nullptr);
+  observer_.reset();
+  SDL_Quit();
+}
+
+bool Player::pumpEvents() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) {
+    if (event.type == SDL_QUIT) return false;
+    if (event.type == SDL_WINDOWEVENT) {
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+          window_->refreshViewport();
+          break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+          if (!minimised_) {
+            minimised_ = true;
+            app_->applicationDidEnterBackground();
+          }
+          break;
+        case SDL_WINDOWEVENT_RESTORED:
+          if (minimised_) {
+            minimised_ = false;
+            app_->applicationWillEnterForeground();
+          }
+          break;
+        default:
+          break;
+      }
+      continue;
+    }
+    if (event.type == SDL_KEYDOWN && event.key.repeat == 0) {
+      onKey(event.key.keysym.scancode);
+      continue;
+    }
+    input_.handle(event, *window_);
+  }
+  return true;
+}
+
+void Player::onKey(int scancode) {
+  if (scancode == SDL_SCANCODE_F12) {
+    screenshotWanted_ = true;
+    screenshotPath_ = timestampedName();
+    return;
+  }
+  engine::Node* layer = runningLayer();
+  if (layer == nullptr || layer->getName() != "PlayArea") return;
+  std::string target;
+  if (scancode == SDL_SCANCODE_ESCAPE) {
+    target = "Bt_Back";
+  } else {
+    for (std::size_t i = 0; i < kKeyRow.size(); ++i) {
+      if (kKeyRow[i] == scancode) target = "Key_" + std::to_string(i + 1);
+    }
+  }
+  if (target.empty()) return;
+  if (engine::Node* node = findNamed(layer, target)) input_.tap(viewCentre(*node));
+}
+
+void Player::frame(double dt) {
+  const Clock::time_point begin = Clock::now();
+  engine::Director::getInstance()->runFrame(dt);
+  const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+  ++framesRun_;
+  frameSecondsTotal_ += seconds;
+  if (seconds > frameSecondsMax_) frameSecondsMax_ = seconds;
+  if (screenshotWanted_) {
+    screenshotWanted_ = false;
+    if (screenshot(screenshotPath_)) {
+      std::fprintf(stderr, "pocket-melody: screenshot written to %s\n", screenshotPath_.c_str());
+    }
+  }
+  window_->present();
+  if (!firstFrameShown_) {
+    firstFrameShown_ = true;
+    firstFrameMs_ = msBetween(started_, Clock::now());
+    residentAtFirstFrameKb_ = residentKb();
+    if (options_.verbose) {
+      std::fprintf(stderr, "pocket-melody: first frame on screen %.1f ms after start\n",
+                   firstFrameMs_);
+    }
+  }
+  if (options_.measure && framesRun_ % 600 == 0) {
+    const long resident = residentKb();
+    if (resident > residentPeakKb_) residentPeakKb_ = resident;
+  }
+}
+
+bool Player::screenshot(const std::string& path) {
+  // Drawing again shows the frame as it is now, whatever the last present did to the buffer.
+  engine::Director* director = engine::Director::getInstance();
+  window_->sceneRenderer().drawScene(director->getRunningScene());
+  std::string error;
+  if (!window_->saveScreenshot(path, &error)) {
+    std::fprintf(stderr, "pocket-melody: screenshot failed: %s\n", error.c_str());
+    return false;
+  }
+  return true;
+}
+
+void Player::pace(Clock::time_point& deadline) {
+  const auto interval = std::chrono::duration_cast<Clock::duration>(
+      std::chrono::duration<double>(engine::Director::getInstance()->getAnimationInterval()));
+  deadline += interval;
+  const Clock::time_point now = Clock::now();
+  // After a stall the schedule starts again from now instead of racing to catch up.
+  if (deadline < now - interval) deadline = now;
+  std::this_thread::sleep_until(deadline);
+}
+
+int Player::interactive() {
+  engine::Director* director = engine::Director::getInstance();
+  Clock::time_point last = Clock::now();
+  Clock::time_point deadline = last;
+  for (;;) {
+    if (!pumpEvents()) return 0;
+    if (!director->isAnimating()) {
+      // In the background: no frames, no timers, no actions; wait for the window to return.
+      SDL_WaitEventTimeout(nullptr, 100);
+      last = deadline = Clock::now();
+      continue;
+    }
+    const Clock::time_point now = Clock::now();
+    const double interval = director->getAnimationInterval();
+    // A stall (a dragged window, a busy machine) never turns into a jump of many frames.
+    const double dt = std::min(std::chrono::duration<double>(now - last).count(), 3 * interval);
+    last = now;
+    frame(dt);
+    pace(deadline);
+  }
+}
+
+int Player::replay(const std::vector<ScriptCommand>& script) {
+  engine::Director* director = engine::Director::getInstance();
+  auto* dispatcher = director->getEventDispatcher();
+  Clock::time_point deadline = Clock::now();
+  auto runFrames = [&](long long count) {
+    for (long long i = 0; i < count; ++i) {
+      if (!pumpEvents()) return false;
+      // In the background time passes, but no frame runs.
+      if (!director->isAnimating()) continue;
+      frame(director->getAnimationInterval());
+      if (!options_.fast) pace(deadline);
+    }
+    return true;
+  };
+  for (const ScriptCommand& c : script) {
+    bool going = true;
+    switch (c.kind) {
+      case ScriptCommand::Kind::Window:
+      case ScriptCommand::Kind::Launch:
+        break;
+      case ScriptCommand::Kind::Advance:
+        going = runFrames(std::llround(c.seconds / director->getAnimationInterval()));
+        break;
+      case ScriptCommand::Kind::Frames:
+        going = runFrames(c.frames);
+        break;
+      case ScriptCommand::Kind::Touch: {
+        std::vector<engine::Touch> touches;
+        for (std::size_t i = 0; i < c.points.size(); ++i) {
+          touches.emplace_back(static_cast<int>(i), c.points[i]);
+        }
+        dispatcher->dispatchTouches(c.phase, touches);
+        break;
+      }
+      case ScriptCommand::Kind::Tap:
+        input_.tap(c.points.front());
+        break;
+      case ScriptCommand::Kind::Background:
+        app_->applicationDidEnterBackground();
+        break;
+      case ScriptCommand::Kind::Foreground:
+        app_->applicationWillEnterForeground();
+        break;
+      case ScriptCommand::Kind::Screenshot:
+        if (!screenshot(c.file)) return 1;
+        break;
+    }
+    if (!going) {
+      std::fprintf(stderr, "pocket-melody: window closed at script line %d\n", c.line);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+void Player::report() {
+  const long resident = residentKb();
+  if (resident > residentPeakKb_) residentPeakKb_ = resident;
+  std::printf("start to first frame: %.1f ms\n", firstFrameMs_);
+  std::printf("frames: %llu, update+draw mean %.3f ms, max %.3f ms\n",
+              static_cast<unsigned long long>(framesRun_),
+              framesRun_ > 0 ? frameSecondsTotal_ * 1000.0 / static_cast<double>(framesRun_) : 0.0,
+              frameSecondsMax_ * 1000.0);
+  std::printf("resident memory: %.1f MB at the first frame, %.1f MB at the end, %.1f MB peak\n",
+              static_cast<double>(residentAtFirstFrameKb_) / 1024.0,
+              static_cast<double>(resident) / 1024.0,
+              static_cast<double>(residentPeakKb_) / 1024.0);
+}

@@ -1,0 +1,89 @@
+#include "PlayerOptions.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace {
+
+bool parseSize(const std::string& text, engine::Size& size) {
+  const std::size_t x = text.find('x');
+  if (x == std::string::npos) return false;
+  int w = 0;
+  int h = 0;
+  const char* begin = text.data();
+  auto a = std::from_chars(begin, begin + x, w);
+  auto b = std::from_chars(begin + x + 1, begin + text.size(), h);
+  if (a.ec != std::errc() || a.ptr != begin + x || b.ec != std::errc() ||
+      b.ptr != begin + text.size() || w < 64 || h < 64 || w > 16384 || h > 16384) {
+    return false;
+  }
+  size = {static_cast<float>(w), static_cast<float>(h)};
+  return true;
+}
+
+}  // namespace
+
+const char* playerUsage() {
+  return "usage: pocket-melody [--size WxH] [--fullscreen] [--store FILE] [--content DIR]\n"
+         "                    [--script FILE [--fast]] [--screenshot FILE] [--verbose]\n"
+         "                    [--measure]\n"
+         "  --size WxH        window size in points (default 1136x640)\n"
+         "  --fullscreen      fill the screen; the game lays itself out for it\n"
+         "  --store FILE      keep the game's settings in FILE (default\n"
+         "                    $XDG_DATA_HOME/pocket-melody-parade/store)\n"
+         "  --content DIR     pictures and sounds (default: the project's content/)\n"
+         "  --script FILE     replay a simulator script (window, launch, advance, frames,\n"
+         "                    touch, tap, background, foreground, screenshot), then quit\n"
+         "  --fast            run the script as fast as it renders\n"
+         "  --screenshot FILE write the last frame as a PNG (after the script, or at quit)\n"
+         "  --verbose         print the window, renderer and sound device granted\n"
+         "  --measure         print start-up time, frame times and memory at the end\n";
+}
+
+bool parsePlayerOptions(int argc, char** argv, PlayerOptions& options, std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= argc) {
+        error = arg + " needs a value";
+        return false;
+      }
+      out = argv[++i];
+      return true;
+    };
+    if (arg == "--size") {
+      std::string text;
+      if (!value(text)) return false;
+      if (!parseSize(text, options.size)) {
+        error = "--size needs WIDTHxHEIGHT in points, 64 to 16384 each, not \"" + text + "\"";
+        return false;
+      }
+    } else if (arg == "--fullscreen") {
+      options.fullscreen = true;
+    } else if (arg == "--verbose") {
+      options.verbose = true;
+    } else if (arg == "--fast") {
+      options.fast = true;
+    } else if (arg == "--measure") {
+      options.measure = true;
+    } else if (arg == "--help" || arg == "-h") {
+      options.help = true;
+    } else if (arg == "--store") {
+      if (!value(options.store)) return false;
+    } else if (arg == "--content") {
+      if (!value(options.content)) return false;
+    } else if (arg == "--script") {
+      if (!value(options.script)) return false;
+    } else if (arg == "--screenshot") {
+      if (!value(options.screenshot)) return false;
+    } else {
+      error = "unknown option \"" + arg + "\"";
+      return false;
+    }
+  }
+  if (options.fast && options.script.empty()) {
+    error = "--fast needs --script FILE";
+    return false;
+  }
+  return true;
+}
