@@ -92,5 +92,16 @@ TEST_F(RefTest, ObjectsAutoreleasedWhileDrainingGoInTheSameDrain) {
   EXPECT_EQ(destroyed, 2);
 }
 
+TEST_F(RefTest, DrainFromADestructorReleasesNothingTwice) {
+  struct Draining : Probe {
+    ~Draining() override { AutoreleasePool::drain(); }
+  };
+  (new Draining())->autorelease();
+  createZeroFilled<Probe>();
+  AutoreleasePool::drain();
+  EXPECT_EQ(destroyed, 2);
+  EXPECT_EQ(AutoreleasePool::size(), 0u);
+}
+
 }  // namespace
 }  // namespace coretest

@@ -31,12 +31,18 @@ void AutoreleasePool::add(Ref* object) {
 }
 
 void AutoreleasePool::drain() {
+  // A destructor that drains again (a reset from inside one) must not release twice: the outer
+  // loop below picks up everything.
+  static bool draining = false;
+  if (draining) return;
+  draining = true;
   std::vector<Ref*>& objects = pool();
   // By index: a release may destroy an object whose destructor autoreleases more; those are
   // released in this same drain. The vector keeps its capacity, so a steady frame allocates
   // nothing here.
   for (std::size_t i = 0; i < objects.size(); ++i) objects[i]->release();
   objects.clear();
+  draining = false;
 }
 
 std::size_t AutoreleasePool::size() {

@@ -48,7 +48,8 @@ class Renderer {
 //
 // A frame (runFrame): the pending scene swap takes effect (the old scene exits, its actions,
 // timers and listener stop, it is released; the new one enters), then timers and then actions
-// advance by the frame's delta, then the renderer draws, then the autorelease pool is drained.
+// advance by the frame's delta, then the renderer draws (once there is a running scene; it is
+// never handed null), then the autorelease pool is drained.
 class Director {
  public:
   static Director* getInstance();
@@ -86,6 +87,9 @@ class Director {
 
   // --- driven by the platform ---
   void runFrame(double dt);  // one frame, whatever isAnimating() says (the platform decides)
+  // Frames begun so far. A frame is counted as it starts, so everything that runs inside frame k
+  // (scene swap, timers, actions, drawing) sees k; the first frame is 1, and between frames
+  // the count is that of the last frame run.
   std::uint64_t getFrameCount() const { return frames_; }
   // Ends the running and pending scenes, drops every action, timer and listener, drains the
   // pool and restores the defaults: the state of a fresh process (tests, end of a run).
