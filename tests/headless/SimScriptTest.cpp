@@ -1,0 +1,117 @@
+#include "sim/Script.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace {
+
+using sim::Command;
+
+TEST(SimScript, WellFormedLinesBecomeTheirCommands) {
+  std::optional<Command> c;
+  std::string error;
+  const auto parse = [&](const std::string& line) {
+    error.clear();
+    const bool ok = sim::parseLine(line, 7, c, error);
+    EXPECT_TRUE(ok) << line << ": " << error;
+    return ok && c.has_value();
+  };
+
+  ASSERT_TRUE(parse("window 1024 768"));
+  EXPECT_EQ(c->kind, Command::Kind::Window);
+  EXPECT_EQ(c->window, (engine::Size{1024.0f, 768.0f}));
+  EXPECT_EQ(c->line, 7);
+
+  ASSERT_TRUE(parse("  preset SoundOn false\r"));
+  EXPECT_EQ(c->kind, Command::Kind::Preset);
+  EXPECT_EQ(c->text, "SoundOn");
+  EXPECT_FALSE(c->value);
+
+  ASSERT_TRUE(parse("advance 1e-3"));
+  EXPECT_DOUBLE_EQ(c->seconds, 0.001);
+  ASSERT_TRUE(parse("advance 0"));
+  ASSERT_TRUE(parse("frames 216000"));
+  EXPECT_EQ(c->frames, 216000u);
+
+  ASSERT_TRUE(parse("touch moved 10 20\t-3 2.5"));
+  EXPECT_EQ(c->phase, engine::TouchPhase::Moved);
+  ASSERT_EQ(c->points.size(), 2u);
+  EXPECT_EQ(c->points[1], (engine::Vec2{-3.0f, 2.5f}));
+
+  ASSERT_TRUE(parse("tap 568 320"));
+  EXPECT_EQ(c->kind, Command::Kind::Tap);
+  ASSERT_TRUE(parse("bridge-call-from-thread Share"));
+  EXPECT_EQ(c->text, "Share");
+  ASSERT_TRUE(parse("screenshot out.png"));
+  EXPECT_EQ(c->text, "out.png");
+
+  const struct {
+    const char* line;
+    Command::Kind kind;
+  } bare[] = {{"launch", Command::Kind::Launch},
+              {"host-class-missing", Command::Kind::HostClassMissing},
+              {"background", Command::Kind::Background},
+              {"foreground", Command::Kind::Foreground},
+              {"dump", Command::Kind::Dump},
+              {"dump-store", Command::Kind::DumpStore},
+              {"host-lacks RateGame", Command::Kind::HostLacks}};
+  for (const auto& b : bare) {
+    ASSERT_TRUE(parse(b.line));
+    EXPECT_EQ(c->kind, b.kind) << b.line;
+  }
+}
+
+TEST(SimScript, BlankLinesAndCommentsAreNoCommand) {
+  for (const char* line : {"", "   ", "# launch", "  #comment", "\r"}) {
+    std::optional<Command> c;
+    std::string error;
+    EXPECT_TRUE(sim::parseLine(line, 1, c, error)) << line;
+    EXPECT_FALSE(c.has_value()) << line;
+  }
+}
+
+TEST(SimScript, MalformedLinesSayWhatIsWrong) {
+  const struct {
+    const char* line;
+    const char* error;  // part of the message
+  } cases[] = {
+      {"jump 3", "unknown command \"jump\""},
+      {"Launch", "unknown command"},
+      {"launch now", "launch takes no arguments"},
+      {"window 100", "window takes a width and a height"},
+      {"window 0 640", "must be positive"},
+      {"window -5 640", "must be positive"},
+      {"window 1x 640", "bad number"},
+      {"preset SoundOn", "preset takes a key"},
+      {"preset SoundOn 1", "true or false"},
+      {"advance", "advance takes"},
+      {"advance -1", "0 or more"},
+      {"advance 1,5", "bad number"},
+      {"advance inf", "bad number"},
+      {"advance nan", "bad number"},
+      {"advance 0x10", "bad number"},
+      {"frames 1.5", "not a whole number"},
+      {"frames -2", "not a whole number"},
+      {"frames 99999999999999999999999", "not a whole number"},
+      {"touch began", "one or more X Y pairs"},
+      {"touch began 1 2 3", "one or more X Y pairs"},
+      {"touch pressed 1 2", "began, moved or ended"},
+      {"touch ended 1 y", "bad number \"y\""},
+      {"tap 1", "tap takes one X Y pair"},
+      {"tap 1 2 3 4", "tap takes one X Y pair"},
+      {"host-lacks", "one method name"},
+      {"bridge-call-from-thread", "one wrapper name"},
+      {"screenshot", "one file name"},
+  };
+  for (const auto& c : cases) {
+    std::optional<Command> command;
+    std::string error;
+    EXPECT_FALSE(sim::parseLine(c.line, 3, command, error)) << c.line;
+    EXPECT_FALSE(command.has_value()) << c.line;
+    EXPECT_NE(error.find(c.error), std::string::npos) << c.line << " -> " << error;
+  }
+}
+
+}  // namespace

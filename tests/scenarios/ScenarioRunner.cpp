@@ -1,0 +1,193 @@
+// Runs each tests/scenarios/NAME.sim through the simulator and checks its trace against
+// NAME.expect (see TestSupport.h for the expectation rules).
+//
+// A script may carry directives for the runner in comments, which the simulator skips:
+//   #@ args ARG...      extra arguments before the script ("{tmp}" is a fresh folder per test)
+//   #@ runs N           run the script N times with the same folder; the traces are joined
+//   #@ exit N           the exit status every run must end with (default 0)
+//   #@ stderr TEXT      the standard error of the last run must contain TEXT
+//   #@ file NAME TEXT   write TEXT ("\n" for a line break) to {tmp}/NAME before the first run
+// "{tmp}" is also replaced in the .expect file.
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Scenario {
+  std::string name;
+  fs::path script;
+};
+
+// Test names and failure messages show the script, not the object's bytes.
+void PrintTo(const Scenario& scenario, std::ostream* os) {
+  *os << scenario.script;
+}
+
+std::vector<Scenario> scenarios() {
+  std::vector<Scenario> found;
+  for (const auto& entry : fs::directory_iterator(PMP_SCENARIO_DIR)) {
+    if (entry.path().extension() != ".sim") continue;
+    std::string name = entry.path().stem().string();
+    std::replace_if(
+        name.begin(), name.end(),
+        [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+    found.push_back({name, entry.path()});
+  }
+  std::sort(found.begin(), found.end(),
+            [](const Scenario& a, const Scenario& b) { return a.name < b.name; });
+  return found;
+}
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+struct Directives {
+  std::vector<std::string> args;
+  int runs = 1;
+  int exit = 0;
+  std::vector<std::string> stderrTexts;
+  std::vector<std::pair<std::string, std::string>> files;
+};
+
+Directives readDirectives(const std::string& script, const std::string& tmp) {
+  Directives d;
+  std::istringstream in(script);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("#@ ", 0) != 0) continue;
+    std::istringstream words(replaceAll(line.substr(3), "{tmp}", tmp));
+    std::string what;
+    words >> what;
+    std::string rest;
+    std::getline(words >> std::ws, rest);
+    if (what == "args") {
+      std::istringstream args(rest);
+      for (std::string a; args >> a;) d.args.push_back(a);
+    } else if (what == "runs") {
+      d.runs = std::stoi(rest);
+    } else if (what == "exit") {
+      d.exit = std::stoi(rest);
+    } else if (what == "stderr") {
+      d.stderrTexts.push_back(rest);
+    } else if (what == "file") {
+      const std::size_t space = rest.find(' ');
+      d.files.emplace_back(
+          rest.substr(0, space),
+          replaceAll(space == std::string::npos ? "" : rest.substr(space + 1), "\\n", "\n"));
+    } else {
+      ADD_FAILURE() << "unknown runner directive: " << line;
+    }
+  }
+  return d;
+}
+
+struct SimRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+SimRun runSimulator(const std::vector<std::string>& args, const std::string& tmp) {
+  const std::string outPath = tmp + "/.stdout";
+  const std::string errPath = tmp + "/.stderr";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  std::vector<std::string> all = {PMP_SIM_BINARY};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  SimRun run;
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, PMP_SIM_BINARY, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    run.err = "posix_spawn failed";
+    return run;
+  }
+  int wstatus = 0;
+  while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+  }
+  run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  run.out = pmp::test::readFile(outPath);
+  run.err = pmp::test::readFile(errPath);
+  return run;
+}
+
+class ScenarioTest : public ::testing::TestWithParam<Scenario> {};
+
+TEST_P(ScenarioTest, TraceMeetsItsExpectations) {
+  const Scenario& scenario = GetParam();
+  fs::path expectPath = scenario.script;
+  expectPath.replace_extension(".expect");
+  ASSERT_TRUE(fs::exists(expectPath)) << "no " << expectPath << " beside the script";
+
+  pmp::test::TempDir tmp;
+  const std::string tmpPath = tmp.path().string();
+  const std::string script = pmp::test::readFile(scenario.script.string());
+  const Directives d = readDirectives(script, tmpPath);
+  for (const auto& [name, text] : d.files) pmp::test::writeFile(tmp.file(name), text);
+
+  std::vector<std::string> args = d.args;
+  args.push_back(scenario.script.string());
+  std::vector<nlohmann::json> events;
+  SimRun run;
+  for (int i = 0; i < d.runs; ++i) {
+    run = runSimulator(args, tmpPath);
+    ASSERT_EQ(run.status, d.exit) << "run " << i + 1 << ", stderr:\n" << run.err;
+    std::string error;
+    auto lines = pmp::test::parseTraceLines(run.out, &error);
+    ASSERT_TRUE(error.empty()) << "run " << i + 1 << ": " << error;
+    events.insert(events.end(), lines.begin(), lines.end());
+  }
+  for (const std::string& text : d.stderrTexts) {
+    EXPECT_NE(run.err.find(text), std::string::npos) << "stderr lacks \"" << text << "\":\n"
+                                                     << run.err;
+  }
+  if (d.exit == 0) {
+    EXPECT_EQ(run.err, "") << "the simulator complained";
+  }
+
+  std::vector<pmp::test::Expectation> expectations;
+  std::string error;
+  ASSERT_TRUE(pmp::test::parseExpectations(
+      replaceAll(pmp::test::readFile(expectPath.string()), "{tmp}", tmpPath), expectations, &error))
+      << error;
+  ASSERT_FALSE(expectations.empty()) << expectPath << " expects nothing";
+  const std::string failures = pmp::test::checkExpectations(expectations, events);
+  EXPECT_TRUE(failures.empty()) << failures << "trace:\n" << run.out.substr(0, 20000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, ScenarioTest, ::testing::ValuesIn(scenarios()),
+                         [](const ::testing::TestParamInfo<Scenario>& param) {
+                           return param.param.name;
+                         });
+
+}  // namespace
