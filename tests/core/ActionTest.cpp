@@ -166,13 +166,18 @@ TEST_F(ActionTest, ActionStartedFromACallBackBeginsNextFrame) {
 
 TEST_F(ActionTest, NodeRemovingItselfInItsOwnCallBackStopsEverything) {
   int after = 0;
-  sprite_->runAction(
-      sequence(callFunc([&] { sprite_->removeFromParent(); }), callFunc([&] { ++after; })));
+  Node* parentAfter = layer_;
+  sprite_->runAction(sequence(callFunc([&] {
+                                sprite_->removeFromParent();
+                                parentAfter = sprite_->getParent();  // alive: held by its step
+                              }),
+                              callFunc([&] { ++after; })));
   sprite_->runAction(repeatForever(callFunc([&] { ++after; })));
   frames(3);
   // The sprite is gone (ASan would see any later touch); neither its sequence nor its other
   // action ran again.
   EXPECT_EQ(after, 0);
+  EXPECT_EQ(parentAfter, nullptr);
   EXPECT_TRUE(layer_->getChildren().empty());
   EXPECT_EQ(director()->getActionManager()->size(), 0u);
 }

@@ -96,8 +96,8 @@ TEST_F(RefTest, DrainFromADestructorReleasesNothingTwice) {
   struct Draining : Probe {
     ~Draining() override { AutoreleasePool::drain(); }
   };
+  createZeroFilled<Probe>();  // released before the draining one: must not be released again
   (new Draining())->autorelease();
-  createZeroFilled<Probe>();
   AutoreleasePool::drain();
   EXPECT_EQ(destroyed, 2);
   EXPECT_EQ(AutoreleasePool::size(), 0u);

@@ -121,6 +121,7 @@ TEST_F(SchedulerTest, TimerThatDestroysItsNodeStopsAtOnce) {
       [&](float) {
         ++calls;
         node->removeFromParent();
+        EXPECT_EQ(node->getParent(), nullptr);  // alive until the call-back returns
       },
       0.0f, "bye");
   node->schedule([&](float) { ++calls; }, 0.0f, "after");
