@@ -108,18 +108,18 @@ unsigned DesktopAudio::playEffect(const std::string& file, bool loop, float pitc
                                   float gain) {
   const unsigned id = nextEffectId_++;
   auto pcm = effect(file);
-  if (pcm != nullptr && device_ != 0) mixer_.playEffect(std::move(pcm), loop, pitch, pan, gain);
+  if (pcm != nullptr && mixing()) mixer_.playEffect(std::move(pcm), loop, pitch, pan, gain);
   return id;
 }
 
 void DesktopAudio::stopAllEffects() {
-  if (device_ != 0) mixer_.stopAllEffects();
+  if (mixing()) mixer_.stopAllEffects();
 }
 
 void DesktopAudio::playBackgroundMusic(const std::string& file, bool loop) {
   const std::uint64_t generation = ++musicGeneration_;
   musicState_ = MusicState::Playing;
-  if (device_ != 0) mixer_.expectMusic(generation);
+  if (mixing()) mixer_.expectMusic(generation);
   {
     std::lock_guard lock(jobMutex_);
     // Only the latest music request matters; older ones still waiting are dropped.
@@ -132,7 +132,7 @@ void DesktopAudio::playBackgroundMusic(const std::string& file, bool loop) {
 void DesktopAudio::stopBackgroundMusic(bool releaseData) {
   musicState_ = MusicState::Stopped;
   ++musicGeneration_;  // a decode still running for the old request is dropped
-  if (device_ != 0) mixer_.stopMusic();
+  if (mixing()) mixer_.stopMusic();
   if (releaseData) {
     std::lock_guard lock(cacheMutex_);
     music_.reset();
@@ -143,20 +143,20 @@ void DesktopAudio::stopBackgroundMusic(bool releaseData) {
 void DesktopAudio::pauseBackgroundMusic() {
   if (musicState_ != MusicState::Playing) return;
   musicState_ = MusicState::Paused;
-  if (device_ != 0) mixer_.pauseMusic();
+  if (mixing()) mixer_.pauseMusic();
 }
 
 void DesktopAudio::resumeBackgroundMusic() {
   if (musicState_ != MusicState::Paused) return;
   musicState_ = MusicState::Playing;
-  if (device_ != 0) mixer_.resumeMusic();
+  if (mixing()) mixer_.resumeMusic();
 }
 
 bool DesktopAudio::isBackgroundMusicPlaying() {
   if (musicState_ != MusicState::Playing) return false;
   // A one-shot track that has played out, or one that could not be decoded, plays no more.
   if (musicFailed_.load() == musicGeneration_) return false;
-  if (device_ != 0 && mixer_.musicEndedGeneration() == musicGeneration_) return false;
+  if (mixing() && mixer_.musicEndedGeneration() == musicGeneration_) return false;
   return true;
 }
 
@@ -200,7 +200,7 @@ void DesktopAudio::work() {
       }
       if (track == nullptr) {
         musicFailed_.store(job.generation);
-      } else if (device_ != 0) {
+      } else if (mixing()) {
         mixer_.setMusic(job.generation, std::move(track), job.loop);
       }
     } else {

@@ -109,9 +109,12 @@ void SceneRenderer::drawSprite(Sprite& sprite, float opacity) {
   const float lengthV = std::hypot(v.x, v.y);
   if (lengthU < 1e-3f || lengthV < 1e-3f) return;  // scaled to nothing
   const float cosine = (u.x * v.x + u.y * v.y) / (lengthU * lengthV);
-  if (std::fabs(cosine) < 1e-4f) {
-    // A rectangle, turned or not (every node the game makes): a plain copy, which SDL's
-    // software renderer does as a clipped blit.
+  const bool alongAxes = (std::fabs(u.y) < 1e-4f && std::fabs(v.x) < 1e-4f) ||
+                         (std::fabs(u.x) < 1e-4f && std::fabs(v.y) < 1e-4f);
+  if (std::fabs(cosine) < 1e-4f && alongAxes) {
+    // A rectangle along the axes (most of what the game draws), perhaps turned by quarter
+    // turns or mirrored: a copy, which SDL's software renderer does as a clipped blit. (Its
+    // triangles take such a quad for a plain blit and lose the turn.)
     const float cx = (quad[0].x + quad[2].x) / 2.0f;
     const float cy = (quad[0].y + quad[2].y) / 2.0f;
     const SDL_FRect target{cx - lengthU / 2.0f, cy - lengthV / 2.0f, lengthU, lengthV};
@@ -127,7 +130,9 @@ void SceneRenderer::drawSprite(Sprite& sprite, float opacity) {
       SDL_RenderCopyExF(renderer_, uploaded, nullptr, &target, degrees, nullptr, flip);
     }
   } else {
-    // Skewed by a turned parent with uneven scales: two textured triangles.
+    // Turned by other angles, or skewed by a turned parent with uneven scales: two textured
+    // triangles, which put the corners where the transform says (SDL's software copy with
+    // rotation lands a few pixels off at the corners).
     static constexpr SDL_FPoint kTexCoords[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
     const SDL_Color color{255, 255, 255, alpha};
     SDL_Vertex vertices[4];

@@ -28,6 +28,7 @@ class DesktopAudio : public engine::AudioEngine {
   struct Options {
     int sampleRate = 48000;
     int periodFrames = 256;
+    // false: no device; whoever owns the service calls mixer().mix() (tests, measurements).
     bool openDevice = true;
   };
   explicit DesktopAudio(Options options);
@@ -62,6 +63,8 @@ class DesktopAudio : public engine::AudioEngine {
 
  private:
   void openDevice();
+  // Sounds go to the mixer unless the device was wanted and could not be opened.
+  bool mixing() const { return device_ != 0 || !options_.openDevice; }
   static void callback(void* self, std::uint8_t* stream, int bytes);
   std::shared_ptr<const Pcm> effect(const std::string& file);  // decodes on a cache miss
   std::shared_ptr<const Pcm> decode(const std::string& file);  // warns once per failing file

@@ -1,0 +1,117 @@
+#include "Fixtures.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+namespace fixtures {
+
+namespace {
+
+struct TempDir {
+  std::string path;
+  TempDir() {
+    char pattern[] = "/tmp/pmp-desktop-tests-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) throw std::runtime_error("cannot make a temporary folder");
+    path = pattern;
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
+
+void put16(std::ofstream& out, std::uint16_t v) {
+  const char bytes[2] = {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
+  out.write(bytes, 2);
+}
+void put32(std::ofstream& out, std::uint32_t v) {
+  put16(out, static_cast<std::uint16_t>(v & 0xFFFF));
+  put16(out, static_cast<std::uint16_t>(v >> 16));
+}
+
+}  // namespace
+
+std::string tempDir() {
+  static TempDir dir;
+  return dir.path;
+}
+
+std::string writeQuarteredPng(const std::string& name, int w, int h, std::uint32_t topLeft,
+                              std::uint32_t topRight, std::uint32_t bottomLeft,
+                              std::uint32_t bottomRight) {
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (surface == nullptr) throw std::runtime_error(SDL_GetError());
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<char*>(surface->pixels) +
+                                                 static_cast<std::ptrdiff_t>(y) * surface->pitch);
+    for (int x = 0; x < w; ++x) {
+      const bool top = y < h / 2;
+      const bool left = x < w / 2;
+      row[x] = top ? (left ? topLeft : topRight) : (left ? bottomLeft : bottomRight);
+    }
+  }
+  const std::string path = tempDir() + "/" + name;
+  const int saved = IMG_SavePNG(surface, path.c_str());
+  SDL_FreeSurface(surface);
+  if (saved != 0) throw std::runtime_error(SDL_GetError());
+  return path;
+}
+
+std::string writeMonoWav(const std::string& name, int sampleRate,
+                         const std::vector<float>& samples) {
+  const std::string path = tempDir() + "/" + name;
+  std::ofstream out(path, std::ios::binary);
+  const auto bytes = static_cast<std::uint32_t>(samples.size() * 2);
+  out.write("RIFF", 4);
+  put32(out, 36 + bytes);
+  out.write("WAVEfmt ", 8);
+  put32(out, 16);
+  put16(out, 1);  // PCM
+  put16(out, 1);  // mono
+  put32(out, static_cast<std::uint32_t>(sampleRate));
+  put32(out, static_cast<std::uint32_t>(sampleRate * 2));
+  put16(out, 2);
+  put16(out, 16);
+  out.write("data", 4);
+  put32(out, bytes);
+  for (float s : samples) {
+    const long v = std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f);
+    put16(out, static_cast<std::uint16_t>(static_cast<std::int16_t>(v)));
+  }
+  return path;
+}
+
+std::vector<float> sine(double frequency, double seconds, int sampleRate, double amplitude,
+                        double phase) {
+  const auto count = static_cast<std::size_t>(seconds * sampleRate);
+  std::vector<float> out(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    out[i] = static_cast<float>(
+        amplitude * std::sin(2.0 * M_PI * frequency * static_cast<double>(i) / sampleRate + phase));
+  }
+  return out;
+}
+
+double measuredFrequency(const std::vector<float>& stereo, int channel, int sampleRate) {
+  // Interpolated crossing times, so that the figure is not rounded to whole samples.
+  std::vector<double> crossings;
+  const std::size_t frames = stereo.size() / 2;
+  for (std::size_t i = 1; i < frames; ++i) {
+    const float a = stereo[(i - 1) * 2 + channel];
+    const float b = stereo[i * 2 + channel];
+    if (a < 0.0f && b >= 0.0f) crossings.push_back(static_cast<double>(i - 1) + a / (a - b));
+  }
+  if (crossings.size() < 2) return 0.0;
+  const double periods = static_cast<double>(crossings.size() - 1);
+  return periods * sampleRate / (crossings.back() - crossings.front());
+}
+
+}  // namespace fixtures
