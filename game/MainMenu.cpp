@@ -1,6 +1,8 @@
 #include "MainMenu.h"
 
 #include <array>
+#include <cstdint>
+#include <utility>
 
 #include "DesignSpace.h"
 #include "InterfaceJNI.h"
@@ -11,8 +13,9 @@ namespace {
 // Design x that GetPositionMinPhone keeps in place on wide screens: Santa's walk.
 constexpr float kPhoneCentre = 224.0f;
 
-enum class Placement { WindowCentre, Min, MinPhone };
+enum class Placement { WindowCentre, ByMin, ByMinPhone };
 enum class StartScale { Max, Min, Zero };
+using enum Placement;
 
 struct LayoutRow {
   engine::Sprite* MainMenu::*field;
@@ -25,32 +28,12 @@ struct LayoutRow {
 
 // Drawn in this order: later rows over earlier ones.
 constexpr std::array<LayoutRow, 6> kLayout{{
-    {&MainMenu::BG, "BG", "BG.png", {0.0f, 0.0f}, Placement::WindowCentre, StartScale::Max},
-    {&MainMenu::Santa,
-     "Santa",
-     "Santa1.png",
-     {-222.0f, 295.0f},
-     Placement::MinPhone,
-     StartScale::Min},
-    {&MainMenu::Bt_More,
-     "Bt_More",
-     "BT_MOre.png",
-     {1230.0f, 125.0f},
-     Placement::Min,
-     StartScale::Min},
-    {&MainMenu::Bt_Play,
-     "Bt_Play",
-     "Play_bt.png",
-     {730.0f, 175.0f},
-     Placement::Min,
-     StartScale::Zero},
-    {&MainMenu::Shadow,
-     "Shadow",
-     "Shadow.png",
-     {730.0f, 67.0f},
-     Placement::MinPhone,
-     StartScale::Zero},
-    {&MainMenu::Title, "Title", "ttle.png", {675.0f, 800.0f}, Placement::Min, StartScale::Min},
+    {&MainMenu::BG, "BG", "BG.png", {0, 0}, WindowCentre, StartScale::Max},
+    {&MainMenu::Santa, "Santa", "Santa1.png", {-222, 295}, ByMinPhone, StartScale::Min},
+    {&MainMenu::Bt_More, "Bt_More", "BT_MOre.png", {1230, 125}, ByMin, StartScale::Min},
+    {&MainMenu::Bt_Play, "Bt_Play", "Play_bt.png", {730, 175}, ByMin, StartScale::Zero},
+    {&MainMenu::Shadow, "Shadow", "Shadow.png", {730, 67}, ByMinPhone, StartScale::Zero},
+    {&MainMenu::Title, "Title", "ttle.png", {675, 800}, ByMin, StartScale::Min},
 }};
 
 constexpr float kTouchesOnAfter = 3.4f;
@@ -154,9 +137,9 @@ bool MainMenu::init() {
   startEntrance();
 
   TouchEnable(false);
-  runAction(engine::sequence(engine::delayTime(kTouchesOnAfter), engine::callFunc([this] {
-                               CallSound("HelloFriendWellcomeourTinyTunes.mp3");
-                             }),
+  engine::ActionPtr welcome =
+      engine::callFunc([this] { CallSound("HelloFriendWellcomeourTinyTunes.mp3"); });
+  runAction(engine::sequence(engine::delayTime(kTouchesOnAfter), std::move(welcome),
                              engine::callFunc([this] { TouchEnable(true); })));
   scheduleOnce([this](float) { StarAnimation_1(); }, kFirstStarsAfter, "StarAnimation_1");
   return true;
@@ -179,13 +162,13 @@ void MainMenu::placeSprites() {
         break;
     }
     switch (row.placement) {
-      case Placement::WindowCentre:
+      case WindowCentre:
         sprite->setPosition(winSize.width / 2, winSize.height / 2);
         break;
-      case Placement::Min:
+      case ByMin:
         sprite->setPosition(GetPositionMin(row.position));
         break;
-      case Placement::MinPhone:
+      case ByMinPhone:
         sprite->setPosition(GetPositionMinPhone(row.position));
         break;
     }
