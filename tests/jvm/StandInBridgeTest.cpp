@@ -190,6 +190,19 @@ TEST(LibraryLoad, StoresTheVmAndTheGlueLogsItselfAndCreatesTheApplication) {
   EXPECT_EQ(engine::Application::getInstance(), nullptr);
 }
 
+TEST(LibraryLoad, FailsOnAThreadTheVmDoesNotKnowAndKeepsNoVm) {
+  HeadlessPlatform platform;
+  StandInHost host(platform.trace());
+  host.callFromForeignThread([&] { host.loadLibrary(); });
+  EXPECT_EQ(platform.trace().count("warning", {{"text", "JNI_OnLoad failed: -1"}}), 1u);
+  EXPECT_EQ(platform.trace().count("android-log"), 0u);
+  EXPECT_EQ(engine::jni::getJavaVM(), nullptr);
+  EXPECT_EQ(engine::Application::getInstance(), nullptr);
+  host.loadLibrary();  // a failed load can be tried again
+  EXPECT_EQ(engine::jni::getJavaVM(), host.javaVM());
+  EXPECT_EQ(platform.trace().count("android-log"), 1u);
+}
+
 TEST(InterfaceJNIWrapperByName, FindsEachWrapperAndNothingElse) {
   for (const Wrapper& w : wrappers()) EXPECT_EQ(InterfaceJNIWrapperByName(w.method), w.call);
   for (const char* name : {"share", "", "Share ", "IntertialCal", "postMessageEMail"}) {

@@ -443,12 +443,14 @@ void StandInHost::refuseAttach() {
 
 void StandInHost::loadLibrary() {
   if (vm_->libraryLoaded_) return;
-  vm_->libraryLoaded_ = true;
   engine::Application* before = engine::Application::getInstance();
   const jint version = JNI_OnLoad(vm_->javaVM(), nullptr);
   engine::Application* after = engine::Application::getInstance();
   if (after != before) vm_->application_ = after;
-  if (!supportedVersion(version)) {
+  if (supportedVersion(version)) {
+    vm_->libraryLoaded_ = true;
+  } else {
+    // As System.load: the load fails (UnsatisfiedLinkError) and may be tried again.
     vm_->warn("JNI_OnLoad failed: " + std::to_string(version));
   }
 }

@@ -22,8 +22,9 @@ class StandInVm;
 // punishes with a crash or undefined behaviour is reported as a "warning" event instead:
 // "JNI call with a pending exception: <function>", "unexpected JNI call ...".
 //
-// While it lives, the Android log goes to "android-log" events of the trace. One at a time per
-// process; each one is a fresh process as far as library loading goes.
+// While it lives, the Android log goes to "android-log" events of the trace, which must outlive
+// it. One at a time per process; each one is a fresh process as far as library loading goes: the
+// application that the glue creates in loadLibrary() is destroyed with the host.
 class StandInHost {
  public:
   explicit StandInHost(Trace& trace);  // "host" and "android-log" events go to trace
@@ -37,8 +38,8 @@ class StandInHost {
   void refuseAttach();                         // AttachCurrentThread fails (JNI_ERR)
 
   // As System.load: runs JNI_OnLoad with this VM (which stores it and runs the glue that
-  // creates the application). A second call is ignored, as the JVM ignores loading a loaded
-  // library again.
+  // creates the application). Once loaded, a second call is ignored, as the JVM ignores loading
+  // a loaded library again. A failed load is a "warning" event.
   void loadLibrary();
 
   // Runs fn on a new thread the VM does not know, and waits for it. An exception thrown by fn
