@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # A springy "boing": a twangy tone that leaps up more than an octave, then wobbles up and
 # down less and less as it dies away, like a spring settling.
 sox -R -n -r 44100 -c 1 -b 16 "$OUT" \

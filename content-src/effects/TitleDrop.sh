@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The title landing: a rushing whoosh that swells for a quarter second, then a deep soft thud.
 sox -R -n -r 44100 -c 1 -b 16 "$TMP/whoosh.wav" \
   synth 0.3 pinknoise fade p 0.25 0.3 0.05 highpass 400 lowpass 3000 gain -6

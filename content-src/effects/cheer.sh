@@ -1,9 +1,10 @@
+# shellcheck shell=bash
 # The cheer at the end of Twinkle Twinkle: a little crowd of children's voices shouting
 # "hooray" and "yay" a few hundredths of a second apart, over a clapping, roaring noise.
 i=0
 for v in "en+f2 80 hooray" "en+f4 92 yay" "en+m4 70 hooray" "en+f5 99 yaaay" "en+m2 60 hooray" "en+f3 88 yay"; do
-  set -- $v
-  espeak-ng -v "$1" -s 150 -p "$2" -w "$TMP/cheer$i.raw.wav" "$3!"
+  read -r voice pitch word <<<"$v"
+  espeak-ng -v "$voice" -s 150 -p "$pitch" -w "$TMP/cheer$i.raw.wav" "$word!"
   sox -R "$TMP/cheer$i.raw.wav" -r 44100 -c 1 "$TMP/cheer$i.wav" pitch $((i * 60 - 120)) pad 0.$((i * 7))
   i=$((i + 1))
 done
