@@ -119,6 +119,18 @@ TEST_F(StandInVm, ThreadsAreUnknownUntilTheyAttachAndTheMainThreadStays) {
   EXPECT_EQ(vm->GetEnv(reinterpret_cast<void**>(&env), 0x7fff0000), JNI_EVERSION);
 }
 
+TEST_F(StandInVm, DetachingWithAnExceptionPendingIsReported) {
+  JavaVM* vm = host.javaVM();
+  host.callFromForeignThread([&] {
+    JNIEnv* env = nullptr;
+    ASSERT_EQ(vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr), JNI_OK);
+    env->FindClass("java/lang/Missing");
+    vm->DetachCurrentThread();
+  });
+  EXPECT_EQ(warnings("DetachCurrentThread with a pending exception"), 1u);
+  EXPECT_EQ(host.attachedThreadCount(), 1u);
+}
+
 TEST_F(StandInVm, ForeignThreadFailureComesBackToTheCaller) {
   EXPECT_THROW(host.callFromForeignThread([] { throw std::runtime_error("boom"); }),
                std::runtime_error);

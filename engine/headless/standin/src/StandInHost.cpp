@@ -216,6 +216,8 @@ jint JNICALL detachCurrentThread(JavaVM* javaVm) {
     vm.warn("DetachCurrentThread on the VM's main thread");
     return JNI_ERR;
   }
+  // The thread's Java side ends here: an exception still pending would be lost unseen.
+  if (t->pending != Pending::None) vm.warn("DetachCurrentThread with a pending exception");
   vm.detachCurrent(*t);
   return JNI_OK;
 }
