@@ -94,8 +94,9 @@ Lines onNativeThread(const std::string& method) {
          Lines{"threads: called=true during=+1 after=+0 caller-alive=false"};
 }
 
-// What the library prints when it is loaded: the glue's line in the Android log.
-const Lines kLoaded = {"D/main: host_app_init"};
+// What loading the library shows: the glue's line in the Android log, and the application
+// object it made.
+const Lines kLoaded = {"D/main: host_app_init", "driver: game application true"};
 const Lines kDone = {"driver: done"};
 
 enum class ActivityClass { Full, LacksShare, Missing };

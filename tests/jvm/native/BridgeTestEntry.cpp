@@ -6,7 +6,9 @@
 #include <string>
 #include <thread>
 
+#include "GameApplication.h"
 #include "InterfaceJNI.h"
+#include "engine/Application.h"
 #include "engine/Observer.h"
 
 namespace {
@@ -48,6 +50,13 @@ extern "C" {
 JNIEXPORT void JNICALL Java_com_brisklet_pocketmelodyparade_test_NativeBridge_captureEngineLog(
     JNIEnv* /*env*/, jclass /*clazz*/) {
   engine::setObserver(&standardErrorLog);
+}
+
+JNIEXPORT jboolean JNICALL
+Java_com_brisklet_pocketmelodyparade_test_NativeBridge_gameApplicationExists(JNIEnv* /*env*/,
+                                                                             jclass /*clazz*/) {
+  return dynamic_cast<GameApplication*>(engine::Application::getInstance()) != nullptr ? JNI_TRUE
+                                                                                       : JNI_FALSE;
 }
 
 JNIEXPORT void JNICALL Java_com_brisklet_pocketmelodyparade_test_NativeBridge_callWrapper(

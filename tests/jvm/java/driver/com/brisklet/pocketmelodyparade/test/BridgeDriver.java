@@ -13,6 +13,7 @@ public final class BridgeDriver {
     HostCalls.mainThread = Thread.currentThread();
     System.load(args[0]);
     NativeBridge.captureEngineLog();
+    System.out.println("driver: game application " + NativeBridge.gameApplicationExists());
     boolean ok = true;
     for (int i = 1; i < args.length; i++) {
       String command = args[i];

@@ -7,6 +7,9 @@ final class NativeBridge {
   /** Prints every engine log line to standard error as "engine-log: TEXT". */
   static native void captureEngineLog();
 
+  /** Whether the engine's application object is the game's (the glue made it at load). */
+  static native boolean gameApplicationExists();
+
   /** Calls the host bridge wrapper of that name on this (a Java) thread. */
   static native void callWrapper(String name);
 
