@@ -75,6 +75,10 @@ const MusicCase kMusicCases[] = {
     {"missing", std::nullopt, kTurnsOn, "bt_music_on.png", true},
 };
 
+void PrintTo(const MusicCase& c, std::ostream* out) {
+  *out << c.label;
+}
+
 class PlayAreaMusic : public PlayAreaControls, public ::testing::WithParamInterface<MusicCase> {};
 
 TEST_P(PlayAreaMusic, TapTogglesStoreMusicAndPictureThenFoldsTheFanOut) {
@@ -287,6 +291,10 @@ const ButtonCase kButtonCases[] = {
       "touch-listener:false"}},
 };
 
+void PrintTo(const ButtonCase& c, std::ostream* out) {
+  *out << c.label;
+}
+
 class PlayAreaButtons : public PlayAreaControls,
                         public ::testing::WithParamInterface<ButtonCase> {};
 
@@ -324,6 +332,10 @@ const BackCase kBackCases[] = {
     {"xylophone", true, [](PlayAreaStage& s) { s.Tap(s.area->Xylophone); }},
     {"rhyme", false, [](PlayAreaStage& s) { s.Tap(s.area->Rhymes_2); }},
 };
+
+void PrintTo(const BackCase& c, std::ostream* out) {
+  *out << c.label;
+}
 
 class PlayAreaBack : public PlayAreaControls, public ::testing::WithParamInterface<BackCase> {};
 
