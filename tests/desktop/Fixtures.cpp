@@ -114,4 +114,36 @@ double measuredFrequency(const std::vector<float>& stereo, int channel, int samp
   return periods * sampleRate / (crossings.back() - crossings.front());
 }
 
+double measuredPitch(const std::vector<float>& stereo, int channel, int sampleRate) {
+  std::vector<double> x;
+  for (std::size_t i = channel; i < stereo.size(); i += 2) x.push_back(stereo[i]);
+  const std::size_t minLag = static_cast<std::size_t>(sampleRate / 2000);
+  const std::size_t maxLag = static_cast<std::size_t>(sampleRate / 50);
+  if (x.size() < maxLag * 3) return 0.0;
+  const std::size_t window = x.size() - maxLag - 1;
+  std::vector<double> r(maxLag + 2, 0.0);
+  double best = 0.0;
+  for (std::size_t lag = minLag; lag <= maxLag + 1; ++lag) {
+    double cross = 0.0;
+    double a = 0.0;
+    double b = 0.0;
+    for (std::size_t i = 0; i < window; ++i) {
+      cross += x[i] * x[i + lag];
+      a += x[i] * x[i];
+      b += x[i + lag] * x[i + lag];
+    }
+    r[lag] = a > 0.0 && b > 0.0 ? cross / std::sqrt(a * b) : 0.0;
+    best = std::max(best, r[lag]);
+  }
+  // The shortest lag that repeats the wave almost as well as any: the period, not a multiple.
+  for (std::size_t lag = minLag + 1; lag <= maxLag; ++lag) {
+    if (r[lag] >= 0.9 * best && r[lag] >= r[lag - 1] && r[lag] >= r[lag + 1]) {
+      const double denominator = r[lag - 1] - 2.0 * r[lag] + r[lag + 1];
+      const double shift = denominator != 0.0 ? 0.5 * (r[lag - 1] - r[lag + 1]) / denominator : 0.0;
+      return sampleRate / (static_cast<double>(lag) + shift);
+    }
+  }
+  return 0.0;
+}
+
 }  // namespace fixtures

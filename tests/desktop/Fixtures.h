@@ -25,4 +25,8 @@ std::vector<float> sine(double frequency, double seconds, int sampleRate, double
 // Frequency of a channel of interleaved stereo, from its upward zero crossings.
 double measuredFrequency(const std::vector<float>& stereo, int channel, int sampleRate);
 
+// Fundamental frequency of a channel of interleaved stereo by autocorrelation (for recorded
+// notes, whose overtones add zero crossings), between 50 and 2000 Hz.
+double measuredPitch(const std::vector<float>& stereo, int channel, int sampleRate);
+
 }  // namespace fixtures

@@ -1,0 +1,323 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "Fixtures.h"
+#include "PlayArea.h"
+#include "engine/Engine.h"
+#include "engine/desktop/AudioDecoder.h"
+#include "engine/desktop/AudioMixer.h"
+#include "engine/desktop/DesktopAudio.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+namespace {
+
+using engine::desktop::AudioMixer;
+using engine::desktop::Pcm;
+
+constexpr int kRate = 48000;
+constexpr int kPeriod = 256;
+
+// A mono signal as the mixer's stereo sound.
+std::shared_ptr<const Pcm> stereo(const std::vector<float>& mono) {
+  auto pcm = std::make_shared<Pcm>();
+  pcm->sampleRate = kRate;
+  for (float s : mono) {
+    pcm->samples.push_back(s);
+    pcm->samples.push_back(s);
+  }
+  return pcm;
+}
+
+std::vector<float> mixBlocks(AudioMixer& mixer, int blocks) {
+  std::vector<float> out(static_cast<std::size_t>(blocks) * kPeriod * 2);
+  for (int b = 0; b < blocks; ++b) mixer.mix(out.data() + b * kPeriod * 2, kPeriod);
+  return out;
+}
+
+long firstAudible(const std::vector<float>& samples) {
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    if (std::fabs(samples[i]) > 1e-4f) return static_cast<long>(i / 2);
+  }
+  return -1;
+}
+
+float peak(const std::vector<float>& samples) {
+  float level = 0.0f;
+  for (float s : samples) level = std::max(level, std::fabs(s));
+  return level;
+}
+
+TEST(AudioMixer, EffectAskedForBetweenBlocksStartsAtTheNextBlocksFirstSample) {
+  AudioMixer mixer(kRate);
+  mixBlocks(mixer, 3);  // the device is running already
+  mixer.playEffect(stereo(fixtures::sine(440, 0.5, kRate, 0.5, M_PI / 2)), false, 1, 0, 1);
+  const std::vector<float> block = mixBlocks(mixer, 1);
+  EXPECT_EQ(firstAudible(block), 0);
+  EXPECT_FLOAT_EQ(block[0], 0.5f);  // below the limiter's knee: the note as recorded
+  EXPECT_FLOAT_EQ(block[1], 0.5f);
+}
+
+class MixerPitch : public ::testing::TestWithParam<float> {};
+
+TEST_P(MixerPitch, MeasuredFrequencyFollowsThePlaybackRate) {
+  const float pitch = GetParam();
+  AudioMixer mixer(kRate);
+  mixer.playEffect(stereo(fixtures::sine(440, 1.0, kRate, 0.5)), false, pitch, 0, 1);
+  const std::vector<float> out = mixBlocks(mixer, 60);  // 0.32 s, within the shortest play
+  EXPECT_NEAR(fixtures::measuredFrequency(out, 0, kRate), 440.0 * pitch, 440.0 * pitch * 0.005);
+  EXPECT_NEAR(fixtures::measuredFrequency(out, 1, kRate), 440.0 * pitch, 440.0 * pitch * 0.005);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, MixerPitch, ::testing::Values(0.5f, 1.0f, 1.5f, 2.0f));
+
+TEST(AudioMixer, TwoLoudNotesTogetherStayBelowFullScaleWithoutFlatTops) {
+  AudioMixer mixer(kRate);
+  mixer.playEffect(stereo(fixtures::sine(440, 0.5, kRate, 0.8)), false, 1, 0, 1);
+  mixer.playEffect(stereo(fixtures::sine(660, 0.5, kRate, 0.8)), false, 1, 0, 1);
+  const std::vector<float> out = mixBlocks(mixer, 40);
+  EXPECT_LT(peak(out), 1.0f);
+  EXPECT_GT(peak(out), 0.9f);  // loud, not simply turned down
+  // A hard clip would hold the top for runs of samples; the knee never does.
+  int held = 0;
+  int longest = 0;
+  for (std::size_t i = 2; i < out.size(); i += 2) {
+    held = std::fabs(out[i] - out[i - 2]) < 1e-6f && std::fabs(out[i]) > 0.95f ? held + 1 : 0;
+    longest = std::max(longest, held);
+  }
+  EXPECT_LT(longest, 2);
+}
+
+TEST(AudioMixer, QuietNotesTogetherAreTheirExactSum) {
+  AudioMixer mixer(kRate);
+  const auto a = fixtures::sine(440, 0.1, kRate, 0.3);
+  const auto b = fixtures::sine(550, 0.1, kRate, 0.3);
+  mixer.playEffect(stereo(a), false, 1, 0, 1);
+  mixer.playEffect(stereo(b), false, 1, 0, 1);
+  const std::vector<float> out = mixBlocks(mixer, 2);
+  for (std::size_t i = 0; i < 2 * kPeriod; ++i) ASSERT_FLOAT_EQ(out[i * 2], a[i] + b[i]) << i;
+}
+
+TEST(AudioMixer, StopAllEffectsSilencesTheNextBlock) {
+  AudioMixer mixer(kRate);
+  mixer.playEffect(stereo(fixtures::sine(440, 0.2, kRate, 0.5)), true, 1, 0, 1);
+  mixer.playEffect(stereo(fixtures::sine(330, 0.2, kRate, 0.5)), false, 1.2f, 0.3f, 0.8f);
+  EXPECT_GT(peak(mixBlocks(mixer, 2)), 0.1f);
+  mixer.stopAllEffects();
+  EXPECT_EQ(peak(mixBlocks(mixer, 1)), 0.0f);
+  EXPECT_EQ(mixer.activeEffectsForTesting(), 0);
+}
+
+TEST(AudioMixer, PanAndGainShareTheNoteBetweenTheSides) {
+  struct Case {
+    float pan, gain, left, right;
+  };
+  const Case cases[] = {{0, 1, 1, 1}, {-1, 1, 1, 0}, {1, 1, 0, 1}, {0.5f, 0.5f, 0.25f, 0.5f}};
+  for (const Case& c : cases) {
+    AudioMixer mixer(kRate);
+    mixer.playEffect(stereo(std::vector<float>(kPeriod, 0.5f)), false, 1, c.pan, c.gain);
+    const std::vector<float> out = mixBlocks(mixer, 1);
+    EXPECT_FLOAT_EQ(out[0], 0.5f * c.left) << "pan " << c.pan;
+    EXPECT_FLOAT_EQ(out[1], 0.5f * c.right) << "pan " << c.pan;
+  }
+}
+
+// A ramp makes every frame's place in the track readable from its value.
+std::shared_ptr<const Pcm> ramp(std::size_t frames) {
+  std::vector<float> mono(frames);
+  for (std::size_t i = 0; i < frames; ++i)
+    mono[i] = 0.01f + 0.5f * static_cast<float>(i) / static_cast<float>(frames);
+  return stereo(mono);
+}
+
+TEST(AudioMixer, MusicLoopsWithoutAGap) {
+  AudioMixer mixer(kRate);
+  const std::size_t length = 1000;  // not a multiple of the block: the seam falls inside one
+  auto track = ramp(length);
+  mixer.expectMusic(1);
+  mixer.setMusic(1, track, true);
+  const std::vector<float> out = mixBlocks(mixer, 10);
+  for (std::size_t i = 0; i < out.size() / 2; ++i) {
+    ASSERT_FLOAT_EQ(out[i * 2], track->samples[(i % length) * 2]) << "frame " << i;
+  }
+}
+
+TEST(AudioMixer, MusicPausesAndResumesWhereItWas) {
+  AudioMixer mixer(kRate);
+  auto track = ramp(10000);
+  mixer.expectMusic(1);
+  mixer.setMusic(1, track, false);
+  mixBlocks(mixer, 2);
+  mixer.pauseMusic();
+  EXPECT_EQ(peak(mixBlocks(mixer, 3)), 0.0f);
+  mixer.resumeMusic();
+  const std::vector<float> out = mixBlocks(mixer, 1);
+  EXPECT_FLOAT_EQ(out[0], track->samples[2 * kPeriod * 2]);
+}
+
+TEST(AudioMixer, OneShotMusicEndsAndALateDecodeOfAnOldRequestIsDropped) {
+  AudioMixer mixer(kRate);
+  mixer.expectMusic(1);
+  mixer.setMusic(1, ramp(300), false);
+  mixBlocks(mixer, 2);
+  EXPECT_EQ(mixer.musicEndedGeneration(), 1u);
+  mixer.expectMusic(2);
+  mixer.expectMusic(3);
+  mixer.setMusic(2, ramp(5000), true);  // arrives after request 3 replaced it
+  EXPECT_EQ(peak(mixBlocks(mixer, 2)), 0.0f);
+}
+
+// --- decoding ---
+
+TEST(AudioDecoder, MonoFilePlaysAtFullLevelOnBothSidesAtTheMixersRate) {
+  const std::string path =
+      fixtures::writeMonoWav("tone.wav", 44100, fixtures::sine(441, 0.5, 44100, 0.5));
+  std::string error;
+  auto pcm = engine::desktop::decodeAudioFile(path, kRate, &error);
+  ASSERT_NE(pcm, nullptr) << error;
+  EXPECT_NEAR(static_cast<double>(pcm->frames()), 0.5 * kRate, 64);
+  std::vector<float> left;
+  for (std::size_t i = 0; i < pcm->frames(); ++i) {
+    ASSERT_FLOAT_EQ(pcm->samples[i * 2], pcm->samples[i * 2 + 1]);
+  }
+  EXPECT_NEAR(peak(pcm->samples), 0.5f, 0.01f);  // not 3 dB down
+  EXPECT_NEAR(fixtures::measuredFrequency(pcm->samples, 0, kRate), 441.0, 1.0);
+}
+
+TEST(AudioDecoder, UnreadableFilesAreErrorsNamingTheFile) {
+  const std::string garbage = fixtures::tempDir() + "/garbage.mp3";
+  std::ofstream(garbage) << "this is not a sound";
+  const std::string empty = fixtures::tempDir() + "/empty.mp4";
+  std::ofstream{empty};
+  for (const std::string& path : {garbage, empty, fixtures::tempDir() + "/missing.mp3"}) {
+    std::string error;
+    EXPECT_EQ(engine::desktop::decodeAudioFile(path, kRate, &error), nullptr) << path;
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+  }
+}
+
+// The game's own recordings decode; the AAC song in an MP4 comes out at exactly the length
+// its container states, without the encoder's tail padding.
+TEST(AudioDecoder, ContentFilesDecodeAndTheMp4SongHasItsStatedLength) {
+  for (const char* file : {"piano_white_key1.mp3", "xylophone_sound8.mp3", "MainSound.mp3"}) {
+    std::string error;
+    auto pcm =
+        engine::desktop::decodeAudioFile(std::string(PMP_CONTENT_DIR) + "/" + file, kRate, &error);
+    ASSERT_NE(pcm, nullptr) << error;
+    EXPECT_GT(peak(pcm->samples), 0.05f) << file;
+  }
+  const std::string song = std::string(PMP_CONTENT_DIR) + "/Ring_a_ring_o_roses.mp4";
+  AVFormatContext* format = nullptr;
+  ASSERT_EQ(avformat_open_input(&format, song.c_str(), nullptr, nullptr), 0);
+  ASSERT_GE(avformat_find_stream_info(format, nullptr), 0);
+  const int index = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+  ASSERT_GE(index, 0);
+  const AVStream* stream = format->streams[index];
+  const double seconds = static_cast<double>(stream->duration) * av_q2d(stream->time_base);
+  avformat_close_input(&format);
+  std::string error;
+  auto pcm = engine::desktop::decodeAudioFile(song, kRate, &error);
+  ASSERT_NE(pcm, nullptr) << error;
+  EXPECT_NEAR(static_cast<double>(pcm->frames()), seconds * kRate, kRate / 1000.0);
+  EXPECT_GT(peak(pcm->samples), 0.05f);
+}
+
+// --- the service, driven by the game ---
+
+class GameSound : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::Director::getInstance()->reset();
+    engine::Director::getInstance()->setWinSize({1136, 640});
+    engine::setContentRoot(PMP_CONTENT_DIR);
+    audio = std::make_unique<engine::desktop::DesktopAudio>(
+        engine::desktop::DesktopAudio::Options{kRate, kPeriod, false});
+    engine::AudioEngine::setInstance(audio.get());
+  }
+  void TearDown() override {
+    engine::Director::getInstance()->reset();
+    engine::AudioEngine::setInstance(nullptr);
+    audio.reset();
+  }
+  std::unique_ptr<engine::desktop::DesktopAudio> audio;
+};
+
+TEST_F(GameSound, StruckKeysNoteIsInTheFirstBlockAfterTheTouchAndAtItsPitch) {
+  audio->preloadEffects({"piano_white_key1.mp3"});
+  audio->waitUntilIdle();
+  ASSERT_TRUE(audio->isCached("piano_white_key1.mp3"));
+  engine::Scene* scene = engine::Scene::create();
+  engine::Layer* playArea = PlayArea::create();
+  ASSERT_NE(playArea, nullptr);
+  scene->addChild(playArea);
+  engine::Director::getInstance()->runWithScene(scene);
+  engine::Director::getInstance()->runFrame(0.0);
+  audio->stopAllEffects();  // the welcome voice
+  std::vector<float> block(kPeriod * 2);
+  audio->mixer().mix(block.data(), kPeriod);
+
+  engine::Node* key = nullptr;
+  for (engine::Node* child : playArea->getChildren()) {
+    for (engine::Node* grandchild : child->getChildren()) {
+      if (grandchild->getName() == "Key_1") key = grandchild;
+    }
+  }
+  ASSERT_NE(key, nullptr);
+  const engine::Size size = key->getContentSize();
+  const engine::Vec2 centre =
+      key->getNodeToWorldTransform().apply(engine::Vec2{size.width / 2, size.height / 2});
+  const std::vector<engine::Touch> touch{engine::Touch(0, {centre.x, 640.0f - centre.y})};
+  engine::Director::getInstance()->getEventDispatcher()->dispatchTouches(engine::TouchPhase::Began,
+                                                                         touch);
+
+  audio->mixer().mix(block.data(), kPeriod);
+  const long first = firstAudible(block);
+  EXPECT_GE(first, 0) << "the note did not start in the first block after the touch";
+  EXPECT_LT(first, kPeriod / 4) << "the note started late within the block";
+
+  // Its pitch is the note's: key 1 of the piano is C4.
+  std::vector<float> note(static_cast<std::size_t>(40) * kPeriod * 2);  // 0.21 s
+  for (std::size_t i = 0; i < note.size(); i += kPeriod * 2) {
+    audio->mixer().mix(note.data() + i, kPeriod);
+  }
+  EXPECT_NEAR(fixtures::measuredPitch(note, 0, kRate), 261.63, 261.63 * 0.02);
+  EXPECT_NEAR(fixtures::measuredPitch(note, 1, kRate), 261.63, 261.63 * 0.02);
+}
+
+TEST_F(GameSound, MusicStateFollowsTheRequestsAndAMissingFileWarnsOnce) {
+  audio->playBackgroundMusic("MainSound.mp3", true);
+  EXPECT_TRUE(audio->isBackgroundMusicPlaying());
+  audio->pauseBackgroundMusic();
+  EXPECT_FALSE(audio->isBackgroundMusicPlaying());
+  audio->resumeBackgroundMusic();
+  EXPECT_TRUE(audio->isBackgroundMusicPlaying());
+  audio->waitUntilIdle();
+  std::vector<float> block(kPeriod * 2);
+  audio->mixer().mix(block.data(), kPeriod);
+  audio->mixer().mix(block.data(), kPeriod);
+  EXPECT_GT(peak(block), 0.0f) << "the decoded music reaches the mixer";
+  audio->stopBackgroundMusic(false);
+  EXPECT_FALSE(audio->isBackgroundMusicPlaying());
+
+  struct Warnings : engine::EngineObserver {
+    int count = 0;
+    void onWarning(const std::string&) override { ++count; }
+  } warnings;
+  engine::setObserver(&warnings);
+  audio->playBackgroundMusic("no-such-song.mp3", false);
+  audio->waitUntilIdle();
+  EXPECT_FALSE(audio->isBackgroundMusicPlaying());
+  audio->playEffect("no-such-note.mp3", false, 1, 0, 1);
+  audio->playEffect("no-such-note.mp3", false, 1, 0, 1);
+  engine::setObserver(nullptr);
+  EXPECT_EQ(warnings.count, 2);  // one per missing file
+}
+
+}  // namespace
