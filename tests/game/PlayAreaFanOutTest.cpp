@@ -95,11 +95,13 @@ TEST_F(PlayAreaFanOut, TapsWhileItMovesAreDropped) {
   stage.platform.frames(2 * kSlotFrames);
   stage.Tap(stage.area->Bt_Setting);
   stage.Tap(stage.area->Bt_Music);
+  stage.Move(stage.area->Key_1);  // sliding strikes nothing either
   stage.platform.frames(2 * kSlotFrames - 1);
   stage.Tap(stage.area->Bt_Setting);  // the last frame before the unlock
   EXPECT_EQ(MenuSounds(), 1u);
   EXPECT_EQ(stage.area->isMenuOpen, 1);
   EXPECT_EQ(stage.Count("store"), 0u);
+  EXPECT_EQ(stage.Count("log"), 1u);  // the first tap's "X=" line
   stage.platform.frames(1);
   EXPECT_TRUE(TouchesOn());
 }
