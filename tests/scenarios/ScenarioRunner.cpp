@@ -7,7 +7,9 @@
 //   #@ exit N           the exit status every run must end with (default 0)
 //   #@ stderr TEXT      the standard error of the last run must contain TEXT
 //   #@ file NAME TEXT   write TEXT ("\n" for a line break) to {tmp}/NAME before the first run
-// "{tmp}" is also replaced in the .expect file.
+//   #@ png NAME         after the runs, {tmp}/NAME must be a PNG file
+// The simulator runs in {tmp}, so relative file names in a script land there. "{tmp}" is also
+// replaced in the .expect file.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -69,6 +71,7 @@ struct Directives {
   int exit = 0;
   std::vector<std::string> stderrTexts;
   std::vector<std::pair<std::string, std::string>> files;
+  std::vector<std::string> pngs;
 };
 
 Directives readDirectives(const std::string& script, const std::string& tmp) {
@@ -96,6 +99,8 @@ Directives readDirectives(const std::string& script, const std::string& tmp) {
       d.files.emplace_back(
           rest.substr(0, space),
           replaceAll(space == std::string::npos ? "" : rest.substr(space + 1), "\\n", "\n"));
+    } else if (what == "png") {
+      d.pngs.push_back(rest);
     } else {
       ADD_FAILURE() << "unknown runner directive: " << line;
     }
@@ -114,6 +119,7 @@ SimRun runSimulator(const std::vector<std::string>& args, const std::string& tmp
   const std::string errPath = tmp + "/.stderr";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, tmp.c_str());
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
@@ -170,6 +176,10 @@ TEST_P(ScenarioTest, TraceMeetsItsExpectations) {
   for (const std::string& text : d.stderrTexts) {
     EXPECT_NE(run.err.find(text), std::string::npos) << "stderr lacks \"" << text << "\":\n"
                                                      << run.err;
+  }
+  for (const std::string& name : d.pngs) {
+    EXPECT_EQ(pmp::test::readFile(tmp.file(name)).substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8))
+        << name << " is not a PNG";
   }
   if (d.exit == 0) {
     EXPECT_EQ(run.err, "") << "the simulator complained";

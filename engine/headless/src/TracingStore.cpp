@@ -7,12 +7,8 @@
 namespace engine::headless {
 
 bool TracingStore::getBoolForKey(const std::string& key, bool defaultValue) {
-  bool result = defaultValue;
-  if (file_) {
-    result = file_->getBoolForKey(key, defaultValue);
-  } else if (const auto found = memory_.find(key); found != memory_.end()) {
-    result = found->second;
-  }
+  const bool result =
+      file_ ? file_->getBoolForKey(key, defaultValue) : memory_.getBoolForKey(key, defaultValue);
   trace_.emit("store", {{"op", JsonValue::of("get-bool")},
                         {"key", JsonValue::of(key)},
                         {"default", JsonValue::of(defaultValue)},
@@ -27,7 +23,7 @@ void TracingStore::setBoolForKey(const std::string& key, bool value) {
   if (file_) {
     file_->setBoolForKey(key, value);
   } else {
-    memory_[key] = value;
+    memory_.setBoolForKey(key, value);
   }
 }
 
@@ -50,12 +46,12 @@ void TracingStore::preset(const std::string& key, bool value) {
   if (file_) {
     file_->setBoolForKey(key, value);
   } else {
-    memory_[key] = value;
+    memory_.setBoolForKey(key, value);
   }
 }
 
 std::map<std::string, bool> TracingStore::values() const {
-  return file_ ? file_->values() : memory_;
+  return file_ ? file_->values() : memory_.values();
 }
 
 }  // namespace engine::headless

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/FileStore.h"
+#include "engine/MemoryStore.h"
 #include "engine/Store.h"
 #include "engine/headless/Trace.h"
 
@@ -31,7 +32,7 @@ class TracingStore : public KeyValueStore {
 
  private:
   Trace& trace_;
-  std::map<std::string, bool> memory_;
+  MemoryStore memory_;
   std::unique_ptr<FileStore> file_;
 };
 
