@@ -470,6 +470,11 @@ TEST_P(NoteFile, StartsAtOnceAtItsPitch) {
   const double attackMs = 1000.0 * double(attack - audio.samples.begin()) / audio.sampleRate;
   EXPECT_LE(attackMs, 5.0) << note.name << " is silent for " << attackMs << " ms before its attack";
 
+  // A note that stops while still loud clicks at its end.
+  const auto tail = static_cast<std::size_t>(0.03 * audio.sampleRate);
+  EXPECT_LE(rms(audio.samples, audio.samples.size() - tail, tail), 0.01)
+      << note.name << " has not faded out by its end";
+
   // Past the hammer or mallet noise, while the note rings.
   const auto from = static_cast<std::size_t>(0.05 * audio.sampleRate);
   const auto window = static_cast<std::size_t>(0.05 * audio.sampleRate);
