@@ -45,7 +45,8 @@ const char* const kUsage =
     "Runs the game headless on a virtual clock; the script comes from SCRIPT or standard input,\n"
     "the trace (JSON Lines) goes to standard output.\n";
 
-// The content/ folder nearest above the executable: build/bin/ -> the project's content/.
+// The content/ folder nearest above the executable (build/bin/ -> the project's content/),
+// else the one the build was made from; "" when neither is there.
 std::string findContent() {
   std::error_code error;
   fs::path dir = fs::read_symlink("/proc/self/exe", error).parent_path();
@@ -53,7 +54,7 @@ std::string findContent() {
     if (fs::is_directory(dir / "content", error)) return (dir / "content").string();
     if (dir == dir.root_path()) break;
   }
-  return PMP_CONTENT_DIR;
+  return fs::is_directory(PMP_CONTENT_DIR, error) ? std::string(PMP_CONTENT_DIR) : std::string();
 }
 
 // Commands that only make sense before the application starts.
@@ -270,7 +271,18 @@ int main(int argc, char** argv) {
       haveSource = true;
     }
   }
-  if (content.empty()) content = findContent();
+  if (content.empty()) {
+    content = findContent();
+    if (content.empty()) {
+      std::fprintf(stderr,
+                   "pocket-melody-sim: no content/ folder found above the executable; name one "
+                   "with --content DIR\n");
+      return kExitMalformed;
+    }
+  } else if (std::error_code error; !fs::is_directory(content, error)) {
+    std::fprintf(stderr, "pocket-melody-sim: --content %s is not a folder\n", content.c_str());
+    return kExitMalformed;
+  }
 
   std::string script;
   if (!readScript(source, script)) {
