@@ -138,6 +138,23 @@ TEST(TracingStore, AFileStoreKeepsWhatWasFlushedForTheNextRun) {
   EXPECT_EQ(platform.trace().count("warning"), 0u);
 }
 
+TEST(TracingStore, AMissingFileIsCreatedEmptyAndAnExistingOneIsLeftAlone) {
+  pmp::test::TempDir dir;
+  const std::string path = dir.file("store.txt");
+  HeadlessPlatform platform;
+  platform.useFileStore(path);
+  platform.tracingStore().createFileIfMissing();
+  EXPECT_EQ(pmp::test::readFile(path), "# pocket-melody-parade store 1\n# end\n");
+
+  const std::string kept = "# pocket-melody-parade store 1\nSoundOn=false\n# end\n";
+  pmp::test::writeFile(path, kept);
+  platform.useFileStore(path);
+  platform.presetBool("New", true);
+  platform.tracingStore().createFileIfMissing();
+  EXPECT_EQ(pmp::test::readFile(path), kept);
+  EXPECT_EQ(platform.trace().count("store"), 0u);  // not calls of the game
+}
+
 TEST(TracingStore, ADamagedFileIsOneWarningInTheTrace) {
   pmp::test::TempDir dir;
   const std::string path = dir.file("store.txt");
