@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "Fixtures.h"
+#include "MainMenu.h"
+#include "PlayArea.h"
+#include "engine/Engine.h"
+#include "engine/desktop/Offscreen.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#ifdef PMP_PLAYER
+
+namespace {
+
+struct PlayerResult {
+  int status = -1;
+  std::string err;
+};
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Runs the player with no display and no sound card of its own, as CI has them.
+PlayerResult runPlayer(const std::string& name, const std::string& environment,
+                       const std::string& arguments, const std::string& script = "") {
+  const std::string dir = fixtures::tempDir();
+  std::string scriptArgument;
+  if (!script.empty()) {
+    std::ofstream(dir + "/" + name + ".sim") << script;
+    scriptArgument = " --script " + dir + "/" + name + ".sim";
+  }
+  const std::string errPath = dir + "/" + name + ".err";
+  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY XDG_DATA_HOME=" + dir + "/data " +
+                              environment + " " + PMP_PLAYER + scriptArgument + " --store " + dir +
+                              "/" + name + ".store " + arguments + " 2>" + errPath + " >/dev/null";
+  PlayerResult run;
+  const int raw = std::system(command.c_str());
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  run.err = slurp(errPath);
+  return run;
+}
+
+int countLines(const std::string& text, const std::string& needle) {
+  int count = 0;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (line.find(needle) != std::string::npos) ++count;
+  }
+  return count;
+}
+
+// Where the main menu puts its play button, in view points.
+engine::Vec2 playButton() {
+  engine::Director::getInstance()->reset();
+  engine::Director::getInstance()->setWinSize({1136, 640});
+  engine::setContentRoot(PMP_CONTENT_DIR);
+  engine::Layer* menu = MainMenu::create();
+  engine::Vec2 view{};
+  for (engine::Node* child : menu->getChildren()) {
+    if (child->getName() == "Bt_Play") view = {child->getPositionX(), 640 - child->getPositionY()};
+  }
+  engine::Director::getInstance()->reset();
+  return view;
+}
+
+const std::string kDisk = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk SDL_DISKAUDIODELAY=0 ";
+
+TEST(PlayerRun, ScriptedSessionPlaysTheGameToThePlayAreaWithSoundAndExitsZero) {
+  const engine::Vec2 play = playButton();
+  ASSERT_GT(play.x, 0.0f);
+  const std::string dir = fixtures::tempDir();
+  const std::string shot = dir + "/session.png";
+  const std::string sound = dir + "/session.raw";
+  std::ostringstream script;
+  script << "launch\nadvance 3\nadvance 4\ntap " << play.x << " " << play.y
+         << "\nadvance 1\nscreenshot " << shot << "\n";
+  const PlayerResult run =
+      runPlayer("session", kDisk + "SDL_DISKAUDIOFILE=" + sound, "--fast", script.str());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(countLines(run.err, "F12 saves a screenshot"), 1) << run.err;
+
+  // What the player showed is the play area as it stands after entering: a fresh one drawn
+  // off-screen by the same code, pixel for pixel.
+  engine::Director* director = engine::Director::getInstance();
+  director->reset();
+  director->setWinSize({1136, 640});
+  engine::setContentRoot(PMP_CONTENT_DIR);
+  engine::Scene* scene = engine::Scene::create();
+  scene->addChild(PlayArea::create());
+  engine::desktop::Frame expected;
+  std::string error;
+  ASSERT_TRUE(engine::desktop::renderSceneToFrame(scene, {1136, 640}, expected, &error));
+  director->reset();
+  SDL_Surface* loaded = IMG_Load(shot.c_str());
+  ASSERT_NE(loaded, nullptr) << IMG_GetError();
+  SDL_Surface* shown = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(loaded);
+  ASSERT_NE(shown, nullptr);
+  ASSERT_EQ(shown->w, expected.width);
+  ASSERT_EQ(shown->h, expected.height);
+  long different = 0;
+  for (int y = 0; y < shown->h; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(
+        static_cast<const char*>(shown->pixels) + static_cast<long>(y) * shown->pitch);
+    for (int x = 0; x < shown->w; ++x)
+      different += (row[x] | 0xFF000000) != (expected.at(x, y) | 0xFF000000);
+  }
+  SDL_FreeSurface(shown);
+  EXPECT_EQ(different, 0) << "the player's frame is not the play area";
+
+  // The session was heard: the menu music and the voice-over reached the sound device.
+  const std::string raw = slurp(sound);
+  ASSERT_GT(raw.size(), 48000u * 8u);
+  const auto* samples = reinterpret_cast<const float*>(raw.data());
+  double energy = 0.0;
+  for (std::size_t i = 0; i < raw.size() / 4; ++i) energy += std::fabs(samples[i]);
+  EXPECT_GT(energy / static_cast<double>(raw.size() / 4), 0.001);
+}
+
+TEST(PlayerRun, MalformedScriptIsRefusedNamingItsLine) {
+  const PlayerResult run = runPlayer("malformed", kDisk + "SDL_AUDIODRIVER=dummy", "--fast",
+                                     "launch\nadvance 1\nadvance -1\n");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("script:3:"), std::string::npos) << run.err;
+}
+
+TEST(PlayerRun, WithoutADisplayOneLineNamesTheOffScreenWay) {
+  const PlayerResult run = runPlayer("nodisplay", "SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy", "");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(countLines(run.err, "--screenshot"), 1) << run.err;
+
+  // With a script it runs off-screen all the same.
+  const std::string shot = fixtures::tempDir() + "/nodisplay.png";
+  const PlayerResult scripted =
+      runPlayer("nodisplay-script", "SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy",
+                "--fast --screenshot " + shot, "advance 0.5\n");
+  EXPECT_EQ(scripted.status, 0) << scripted.err;
+  int w = 0;
+  int h = 0;
+  EXPECT_TRUE(engine::readPictureSize(shot, w, h));
+  EXPECT_EQ(w, 1136);
+  EXPECT_EQ(h, 640);
+}
+
+TEST(PlayerRun, WithoutASoundDeviceOneWarningAndTheGamePlaysOn) {
+  const std::string shot = fixtures::tempDir() + "/nosound.png";
+  const PlayerResult run =
+      runPlayer("nosound", "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=no-such-driver",
+                "--fast --screenshot " + shot, "advance 3\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(countLines(run.err, "no sound device"), 1) << run.err;
+  int w = 0;
+  int h = 0;
+  EXPECT_TRUE(engine::readPictureSize(shot, w, h));
+}
+
+TEST(PlayerRun, SizeOptionLaysTheGameOutForTheWindowAndBadOptionsAreRefused) {
+  const std::string shot = fixtures::tempDir() + "/size.png";
+  const PlayerResult run = runPlayer("size", kDisk + "SDL_AUDIODRIVER=dummy",
+                                     "--size 800x600 --fast --screenshot " + shot, "advance 0.2\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  int w = 0;
+  int h = 0;
+  EXPECT_TRUE(engine::readPictureSize(shot, w, h));
+  EXPECT_EQ(w, 800);
+  EXPECT_EQ(h, 600);
+  for (const char* bad : {"--size 800", "--size 0x600", "--frobnicate"}) {
+    const PlayerResult refused = runPlayer("bad", kDisk, bad);
+    EXPECT_EQ(refused.status, 2) << bad;
+    EXPECT_NE(refused.err.find("usage:"), std::string::npos) << refused.err;
+  }
+}
+
+}  // namespace
+
+#endif
