@@ -8,12 +8,12 @@ namespace sim {
 
 namespace {
 
-struct Spec {
+struct CommandName {
   const char* name;
   Command::Kind kind;
 };
 
-constexpr Spec kCommands[] = {
+constexpr CommandName kCommands[] = {
     {"window", Command::Kind::Window},
     {"preset", Command::Kind::Preset},
     {"host-lacks", Command::Kind::HostLacks},
@@ -83,16 +83,16 @@ bool parseLine(const std::string& line, int number, std::optional<Command>& comm
   if (tokens.empty() || tokens[0][0] == '#') return true;
 
   const std::string& word = tokens[0];
-  const Spec* spec = nullptr;
-  for (const Spec& s : kCommands) {
-    if (word == s.name) spec = &s;
+  const CommandName* known = nullptr;
+  for (const CommandName& s : kCommands) {
+    if (word == s.name) known = &s;
   }
-  if (spec == nullptr) {
+  if (known == nullptr) {
     error = "unknown command \"" + word + "\"";
     return false;
   }
   Command c;
-  c.kind = spec->kind;
+  c.kind = known->kind;
   c.line = number;
   c.name = word;
   const std::size_t args = tokens.size() - 1;
