@@ -120,7 +120,7 @@ Player::~Player() {
 }
 
 int Player::run() {
-  std::vector<ScriptCommand> script;
+  std::vector<sim::Command> script;
   if (!options_.script.empty()) {
     std::ifstream in(options_.script, std::ios::binary);
     if (!in) {
@@ -135,8 +135,8 @@ int Player::run() {
       std::fprintf(stderr, "%s\n", error.c_str());
       return 2;
     }
-    for (const ScriptCommand& c : script) {
-      if (c.kind == ScriptCommand::Kind::Window) options_.size = c.size;
+    for (const sim::Command& c : script) {
+      if (c.kind == sim::Command::Kind::Window) options_.size = c.window;
     }
   }
   if (!setUp()) return 1;
@@ -383,12 +383,12 @@ int Player::interactive() {
   }
 }
 
-int Player::replay(const std::vector<ScriptCommand>& script) {
+int Player::replay(const std::vector<sim::Command>& script) {
   engine::Director* director = engine::Director::getInstance();
   auto* dispatcher = director->getEventDispatcher();
   Clock::time_point deadline = Clock::now();
-  auto runFrames = [&](long long count) {
-    for (long long i = 0; i < count; ++i) {
+  auto runFrames = [&](std::uint64_t count) {
+    for (std::uint64_t i = 0; i < count; ++i) {
       if (!pumpEvents()) return false;
       // In the background time passes, but no frame runs.
       if (!director->isAnimating()) continue;
@@ -397,19 +397,19 @@ int Player::replay(const std::vector<ScriptCommand>& script) {
     }
     return true;
   };
-  for (const ScriptCommand& c : script) {
+  for (const sim::Command& c : script) {
     bool going = true;
     switch (c.kind) {
-      case ScriptCommand::Kind::Window:
-      case ScriptCommand::Kind::Launch:
+      default:  // window and launch took effect before the start; the rest was refused
         break;
-      case ScriptCommand::Kind::Advance:
-        going = runFrames(std::llround(c.seconds / director->getAnimationInterval()));
+      case sim::Command::Kind::Advance:
+        going = runFrames(
+            static_cast<std::uint64_t>(std::llround(c.seconds / director->getAnimationInterval())));
         break;
-      case ScriptCommand::Kind::Frames:
+      case sim::Command::Kind::Frames:
         going = runFrames(c.frames);
         break;
-      case ScriptCommand::Kind::Touch: {
+      case sim::Command::Kind::Touch: {
         std::vector<engine::Touch> touches;
         for (std::size_t i = 0; i < c.points.size(); ++i) {
           touches.emplace_back(static_cast<int>(i), c.points[i]);
@@ -417,17 +417,17 @@ int Player::replay(const std::vector<ScriptCommand>& script) {
         dispatcher->dispatchTouches(c.phase, touches);
         break;
       }
-      case ScriptCommand::Kind::Tap:
+      case sim::Command::Kind::Tap:
         input_.tap(c.points.front());
         break;
-      case ScriptCommand::Kind::Background:
+      case sim::Command::Kind::Background:
         app_->applicationDidEnterBackground();
         break;
-      case ScriptCommand::Kind::Foreground:
+      case sim::Command::Kind::Foreground:
         app_->applicationWillEnterForeground();
         break;
-      case ScriptCommand::Kind::Screenshot:
-        if (!screenshot(c.file)) return 1;
+      case sim::Command::Kind::Screenshot:
+        if (!screenshot(c.text)) return 1;
         break;
     }
     if (!going) {

@@ -33,7 +33,7 @@ class Player {
   void launch();
   void tearDown();
   int interactive();
-  int replay(const std::vector<ScriptCommand>& script);
+  int replay(const std::vector<sim::Command>& script);
   bool pumpEvents();  // false when the window was closed
   void onKey(int scancode);
   // One frame of dt seconds: update, draw, the pending screenshot, present.
