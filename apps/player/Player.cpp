@@ -17,6 +17,7 @@
 #include "GameApplication.h"
 #include "engine/Engine.h"
 #include "engine/FileStore.h"
+#include "engine/desktop/PictureCache.h"
 #include "engine/desktop/StorePath.h"
 
 namespace {
@@ -154,6 +155,17 @@ int Player::run() {
 
 bool Player::setUp() {
   engine::setContentRoot(options_.content.empty() ? findContentDir() : options_.content);
+  // Every picture is decoded while the loading screen shows, so that no scene's first visit
+  // waits for a decoder.
+  std::vector<std::string> pictures;
+  std::error_code code;
+  for (const auto& entry : std::filesystem::directory_iterator(engine::contentRoot(), code)) {
+    const std::string extension = entry.path().extension().string();
+    if (extension == ".png" || extension == ".jpg" || extension == ".jpeg") {
+      pictures.push_back(engine::contentPath(entry.path().filename().string()));
+    }
+  }
+  engine::desktop::PictureCache::instance().preload(std::move(pictures));
 
   std::string storePath =
       options_.store.empty() ? engine::desktop::defaultStorePath() : options_.store;
@@ -245,6 +257,7 @@ void Player::tearDown() {
   director->setRenderer(nullptr);
   app_.reset();
   window_.reset();
+  engine::desktop::PictureCache::instance().waitForPreload();
   engine::AudioEngine::setInstance(nullptr);
   audio_.reset();
   engine::KeyValueStore::setInstance(nullptr);
@@ -313,10 +326,6 @@ void Player::onKey(int scancode) {
 void Player::frame(double dt) {
   const Clock::time_point begin = Clock::now();
   engine::Director::getInstance()->runFrame(dt);
-  const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
-  ++framesRun_;
-  frameSecondsTotal_ += seconds;
-  if (seconds > frameSecondsMax_) frameSecondsMax_ = seconds;
   if (screenshotWanted_) {
     screenshotWanted_ = false;
     if (screenshot(screenshotPath_)) {
@@ -324,6 +333,10 @@ void Player::frame(double dt) {
     }
   }
   window_->present();
+  const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+  ++framesRun_;
+  frameSecondsTotal_ += seconds;
+  if (seconds > frameSecondsMax_) frameSecondsMax_ = seconds;
   if (!firstFrameShown_) {
     firstFrameShown_ = true;
     firstFrameMs_ = msBetween(started_, Clock::now());
@@ -336,6 +349,12 @@ void Player::frame(double dt) {
   if (options_.measure && framesRun_ % 600 == 0) {
     const long resident = residentKb();
     if (resident > residentPeakKb_) residentPeakKb_ = resident;
+    if (framesRun_ % 36000 == 0) {  // every ten minutes of play at 60 frames a second
+      std::printf("resident memory after %llu frames: %.1f MB\n",
+                  static_cast<unsigned long long>(framesRun_),
+                  static_cast<double>(resident) / 1024.0);
+      std::fflush(stdout);
+    }
   }
 }
 
@@ -442,7 +461,7 @@ void Player::report() {
   const long resident = residentKb();
   if (resident > residentPeakKb_) residentPeakKb_ = resident;
   std::printf("start to first frame: %.1f ms\n", firstFrameMs_);
-  std::printf("frames: %llu, update+draw mean %.3f ms, max %.3f ms\n",
+  std::printf("frames: %llu, update+draw+present mean %.3f ms, max %.3f ms\n",
               static_cast<unsigned long long>(framesRun_),
               framesRun_ > 0 ? frameSecondsTotal_ * 1000.0 / static_cast<double>(framesRun_) : 0.0,
               frameSecondsMax_ * 1000.0);

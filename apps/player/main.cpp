@@ -1,3 +1,5 @@
+#include <malloc.h>
+
 #include <cstdio>
 
 #include "Player.h"
@@ -8,6 +10,12 @@ const Player::Clock::time_point processStarted = Player::Clock::now();
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Decoded pictures and sounds are large, short-lived blocks made on several threads. Left to
+  // itself the allocator raises its mmap threshold after the first such block is freed and
+  // serves the next ones from heaps it never returns; a fixed threshold gives every large block
+  // back to the system when it is freed, and two arenas keep the threads from holding more.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  mallopt(M_ARENA_MAX, 2);
   PlayerOptions options;
   std::string error;
   if (!parsePlayerOptions(argc, argv, options, error)) {

@@ -182,13 +182,14 @@ TEST(AudioDecoder, MonoFilePlaysAtFullLevelOnBothSidesAtTheMixersRate) {
   std::string error;
   auto pcm = engine::desktop::decodeAudioFile(path, kRate, &error);
   ASSERT_NE(pcm, nullptr) << error;
+  EXPECT_EQ(pcm->channels, 1);
   EXPECT_NEAR(static_cast<double>(pcm->frames()), 0.5 * kRate, 64);
-  std::vector<float> left;
-  for (std::size_t i = 0; i < pcm->frames(); ++i) {
-    ASSERT_FLOAT_EQ(pcm->samples[i * 2], pcm->samples[i * 2 + 1]);
-  }
-  EXPECT_NEAR(peak(pcm->samples), 0.5f, 0.01f);  // not 3 dB down
-  EXPECT_NEAR(fixtures::measuredFrequency(pcm->samples, 0, kRate), 441.0, 1.0);
+  AudioMixer mixer(kRate);
+  mixer.playEffect(pcm, false, 1, 0, 1);
+  const std::vector<float> out = mixBlocks(mixer, 80);
+  for (std::size_t i = 0; i < out.size(); i += 2) ASSERT_FLOAT_EQ(out[i], out[i + 1]) << i;
+  EXPECT_NEAR(peak(out), 0.5f, 0.01f);  // not 3 dB down
+  EXPECT_NEAR(fixtures::measuredFrequency(out, 0, kRate), 441.0, 1.0);
 }
 
 TEST(AudioDecoder, UnreadableFilesAreErrorsNamingTheFile) {

@@ -27,6 +27,7 @@ struct Session {
   SwrContext* resampler = nullptr;
   AVPacket* packet = nullptr;
   AVFrame* frame = nullptr;
+  int channels = 2;
   ~Session() {
     av_frame_free(&frame);
     av_packet_free(&packet);
@@ -49,19 +50,16 @@ bool openResampler(Session& s, int sampleRate, std::string* error, const std::st
   } else {
     av_channel_layout_copy(&in, &s.codec->ch_layout);
   }
-  AVChannelLayout out = AV_CHANNEL_LAYOUT_STEREO;
+  // Mono stays mono: resampling a centre channel into stereo would put it 3 dB down on each
+  // side, and the mixer plays one channel at full level on both anyway.
+  s.channels = in.nb_channels == 1 ? 1 : 2;
+  AVChannelLayout out{};
+  av_channel_layout_default(&out, s.channels);
   int code = swr_alloc_set_opts2(&s.resampler, &out, AV_SAMPLE_FMT_FLT, sampleRate, &in,
                                  s.codec->sample_fmt, s.codec->sample_rate, 0, nullptr);
-  const bool mono = in.nb_channels == 1;
   av_channel_layout_uninit(&in);
+  av_channel_layout_uninit(&out);
   if (code < 0) return fail(error, path, "cannot set up resampling: " + describe(code));
-  if (mono) {
-    // The default rematrix puts a centre channel at -3 dB on each side; a mono note must play
-    // at the level it was recorded at in both channels.
-    const double matrix[2] = {1.0, 1.0};
-    code = swr_set_matrix(s.resampler, matrix, 1);
-    if (code < 0) return fail(error, path, "cannot set the mono mix: " + describe(code));
-  }
   code = swr_init(s.resampler);
   if (code < 0) return fail(error, path, "cannot start resampling: " + describe(code));
   return true;
@@ -72,13 +70,13 @@ void appendConverted(Session& s, const AVFrame* frame, std::vector<float>& sampl
   const int room = swr_get_out_samples(s.resampler, inFrames);
   if (room <= 0) return;
   const std::size_t start = samples.size();
-  samples.resize(start + static_cast<std::size_t>(room) * 2);
+  samples.resize(start + static_cast<std::size_t>(room) * s.channels);
   auto* target = reinterpret_cast<std::uint8_t*>(samples.data() + start);
   const int made = swr_convert(
       s.resampler, &target, room,
       frame != nullptr ? const_cast<const std::uint8_t**>(frame->extended_data) : nullptr,
       inFrames);
-  samples.resize(start + static_cast<std::size_t>(made > 0 ? made : 0) * 2);
+  samples.resize(start + static_cast<std::size_t>(made > 0 ? made : 0) * s.channels);
 }
 
 bool drainDecoder(Session& s, std::vector<float>& samples, std::string* error,
@@ -138,6 +136,7 @@ std::shared_ptr<const Pcm> decodeAudioFile(const std::string& path, int sampleRa
 
   auto pcm = std::make_shared<Pcm>();
   pcm->sampleRate = sampleRate;
+  pcm->channels = s.channels;
   while ((code = av_read_frame(s.format, s.packet)) >= 0) {
     if (s.packet->stream_index == index) {
       const int sent = avcodec_send_packet(s.codec, s.packet);
@@ -165,7 +164,7 @@ std::shared_ptr<const Pcm> decodeAudioFile(const std::string& path, int sampleRa
       stream->duration > 0) {
     const double seconds = static_cast<double>(stream->duration) * av_q2d(stream->time_base);
     const auto frames = static_cast<std::size_t>(seconds * sampleRate + 0.5);
-    if (frames < pcm->frames()) pcm->samples.resize(frames * 2);
+    if (frames < pcm->frames()) pcm->samples.resize(frames * pcm->channels);
   }
   if (pcm->frames() == 0) {
     fail(error, path, "no audio in the file");

@@ -125,6 +125,8 @@ void AudioMixer::apply(Request& request) {
 void AudioMixer::mixVoice(Voice& voice, float* out, int frames, bool& finished) {
   const float* data = voice.sound->samples.data();
   const std::size_t length = voice.sound->frames();
+  const std::size_t channels = static_cast<std::size_t>(voice.sound->channels);
+  const std::size_t second = channels - 1;  // a mono sound is its own right channel
   const bool exact = voice.step == 1.0 && voice.position == std::floor(voice.position);
   for (int i = 0; i < frames; ++i) {
     if (voice.position >= static_cast<double>(length)) {
@@ -135,15 +137,15 @@ void AudioMixer::mixVoice(Voice& voice, float* out, int frames, bool& finished) 
       voice.position -= static_cast<double>(length);
     }
     const auto index = static_cast<std::size_t>(voice.position);
-    float l = data[index * 2];
-    float r = data[index * 2 + 1];
+    float l = data[index * channels];
+    float r = data[index * channels + second];
     if (!exact) {
       // Linear interpolation between neighbouring frames: the pitch is the reading rate.
       std::size_t next = index + 1;
       if (next >= length) next = voice.loop ? 0 : index;
       const auto frac = static_cast<float>(voice.position - static_cast<double>(index));
-      l += (data[next * 2] - l) * frac;
-      r += (data[next * 2 + 1] - r) * frac;
+      l += (data[next * channels] - l) * frac;
+      r += (data[next * channels + second] - r) * frac;
     }
     out[i * 2] += l * voice.left;
     out[i * 2 + 1] += r * voice.right;
@@ -155,6 +157,8 @@ void AudioMixer::mixMusic(float* out, int frames) {
   if (music_ == nullptr || musicPaused_) return;
   const float* data = music_->samples.data();
   const std::size_t length = music_->frames();
+  const std::size_t channels = static_cast<std::size_t>(music_->channels);
+  const std::size_t second = channels - 1;
   for (int i = 0; i < frames; ++i) {
     if (musicPosition_ >= length) {
       if (!musicLoop_) {
@@ -165,8 +169,8 @@ void AudioMixer::mixMusic(float* out, int frames) {
       }
       musicPosition_ = 0;  // the sample after the last is the first: no gap at the seam
     }
-    out[i * 2] += data[musicPosition_ * 2];
-    out[i * 2 + 1] += data[musicPosition_ * 2 + 1];
+    out[i * 2] += data[musicPosition_ * channels];
+    out[i * 2 + 1] += data[musicPosition_ * channels + second];
     ++musicPosition_;
   }
 }

@@ -7,31 +7,69 @@
 
 namespace engine::desktop {
 
+namespace {
+
+SDL_Surface* decode(const std::string& path) {
+  SDL_Surface* decoded = IMG_Load(path.c_str());
+  if (decoded == nullptr) return nullptr;
+  // One pixel layout for every picture: the software renderer blends it without converting.
+  SDL_Surface* converted = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(decoded);
+  if (converted != nullptr) SDL_SetSurfaceBlendMode(converted, SDL_BLENDMODE_BLEND);
+  return converted;
+}
+
+}  // namespace
+
 PictureCache& PictureCache::instance() {
   static PictureCache cache;
   return cache;
 }
 
 SDL_Surface* PictureCache::get(const std::string& path) {
-  auto found = surfaces_.find(path);
-  if (found != surfaces_.end()) return found->second;
-  SDL_Surface* decoded = IMG_Load(path.c_str());
-  SDL_Surface* converted = nullptr;
-  if (decoded != nullptr) {
-    // One pixel layout for every picture: the software renderer blends it without converting.
-    converted = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(decoded);
+  {
+    std::lock_guard lock(mutex_);
+    auto found = surfaces_.find(path);
+    if (found != surfaces_.end()) return found->second;
   }
+  SDL_Surface* converted = decode(path);
   if (converted == nullptr) {
-    engine::warning("cannot decode picture \"%s\": %s", path.c_str(), SDL_GetError());
-  } else {
-    SDL_SetSurfaceBlendMode(converted, SDL_BLENDMODE_BLEND);
+    engine::warning("cannot decode picture \"%s\": %s", path.c_str(), IMG_GetError());
   }
-  surfaces_.emplace(path, converted);
-  return converted;
+  std::lock_guard lock(mutex_);
+  auto [place, added] = surfaces_.emplace(path, converted);
+  if (!added) SDL_FreeSurface(converted);  // the preloader was quicker
+  return place->second;
+}
+
+void PictureCache::preload(std::vector<std::string> paths) {
+  waitForPreload();
+  preloader_ = std::thread([this, paths = std::move(paths)] {
+    for (const std::string& path : paths) {
+      {
+        std::lock_guard lock(mutex_);
+        if (surfaces_.count(path) != 0) continue;
+      }
+      SDL_Surface* converted = decode(path);
+      if (converted == nullptr) continue;
+      std::lock_guard lock(mutex_);
+      if (!surfaces_.emplace(path, converted).second) SDL_FreeSurface(converted);
+    }
+  });
+}
+
+void PictureCache::waitForPreload() {
+  if (preloader_.joinable()) preloader_.join();
+}
+
+std::size_t PictureCache::size() {
+  std::lock_guard lock(mutex_);
+  return surfaces_.size();
 }
 
 void PictureCache::clear() {
+  waitForPreload();
+  std::lock_guard lock(mutex_);
   for (auto& [path, surface] : surfaces_) SDL_FreeSurface(surface);
   surfaces_.clear();
 }

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <map>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 struct SDL_Surface;
 
@@ -15,12 +18,18 @@ class PictureCache {
   // The decoded picture (owned by the cache), or null when SDL_image cannot read it; that is
   // warned once per path.
   SDL_Surface* get(const std::string& path);
-  std::size_t size() const { return surfaces_.size(); }
+  // Decodes these pictures on a worker thread, so that the first visit of a scene only uploads
+  // them. A picture the worker cannot read is left for get() to report.
+  void preload(std::vector<std::string> paths);
+  void waitForPreload();
+  std::size_t size();
   void clear();
   ~PictureCache();
 
  private:
+  std::mutex mutex_;
   std::map<std::string, SDL_Surface*> surfaces_;  // null: unreadable, already warned
+  std::thread preloader_;
 };
 
 }  // namespace engine::desktop
