@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "engine/Director.h"
 
@@ -36,6 +37,16 @@ bool glIsEmulated() {
          renderer.find("softpipe") != std::string::npos ||
          renderer.find("swrast") != std::string::npos ||
          renderer.find("Software") != std::string::npos;
+}
+
+// A kernel graphics driver with a render node: the only case where a hardware renderer can be
+// real.
+bool hasGraphicsDevice() {
+  std::error_code code;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", code)) {
+    if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -86,9 +97,14 @@ bool DesktopWindow::makeRenderer(std::string* error) {
     const char* driver = SDL_GetCurrentVideoDriver();
     const bool noScreen = driver != nullptr && (std::strcmp(driver, "offscreen") == 0 ||
                                                 std::strcmp(driver, "dummy") == 0);
-    // A window nobody sees has no graphics card behind it: SDL's own software renderer is
-    // faster to start and lighter than a GL emulated on the processor.
-    if (!noScreen) {
+    const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (chosen != nullptr && chosen[0] != '\0') {
+      // SDL_RENDER_DRIVER names the renderer: take it as it is.
+      renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+    } else if (!noScreen && hasGraphicsDevice()) {
+      // A GL emulated on the processor (a virtual X server, a machine without a driver) is no
+      // faster than SDL's software renderer, starts several times slower and keeps ~80 MB of
+      // compiler resident: only a real graphics card is worth it.
       renderer_ =
           SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
       if (renderer_ != nullptr && glIsEmulated()) {
