@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -15,19 +16,13 @@
 #include <thread>
 
 #include "GameApplication.h"
+#include "PlayerKeys.h"
 #include "engine/Engine.h"
 #include "engine/FileStore.h"
 #include "engine/desktop/PictureCache.h"
 #include "engine/desktop/StorePath.h"
 
 namespace {
-
-// The keyboard row that plays the keys, left to right: keys 1 to 11. Scancodes are the key's
-// place on the keyboard, so the row is the same on every layout.
-constexpr std::array<SDL_Scancode, 11> kKeyRow = {
-    SDL_SCANCODE_A, SDL_SCANCODE_S,         SDL_SCANCODE_D,         SDL_SCANCODE_F,
-    SDL_SCANCODE_G, SDL_SCANCODE_H,         SDL_SCANCODE_J,         SDL_SCANCODE_K,
-    SDL_SCANCODE_L, SDL_SCANCODE_SEMICOLON, SDL_SCANCODE_APOSTROPHE};
 
 // The recorded notes of both instruments, decoded before the first key can be struck.
 const std::vector<std::string>& noteFiles() {
@@ -42,34 +37,30 @@ const std::vector<std::string>& noteFiles() {
   return files;
 }
 
+// The other short sounds of the content (voice lines, clicks, the title's drop), after the
+// notes: a song is too long to keep decoded as an effect and is decoded when it is played.
+std::vector<std::string> shortSounds(const std::vector<std::string>& already) {
+  constexpr std::uintmax_t kShort = 150 * 1024;  // about ten seconds of compressed sound
+  std::vector<std::string> out;
+  std::error_code code;
+  for (const auto& entry : std::filesystem::directory_iterator(engine::contentRoot(), code)) {
+    const std::string name = entry.path().filename().string();
+    const std::string extension = entry.path().extension().string();
+    if ((extension != ".mp3" && extension != ".mp4") ||
+        std::find(already.begin(), already.end(), name) != already.end()) {
+      continue;
+    }
+    std::error_code sizeCode;
+    const std::uintmax_t size = entry.file_size(sizeCode);
+    if (!sizeCode && size < kShort) out.push_back(name);
+  }
+  return out;
+}
+
 constexpr const char* kHelp =
     "pocket-melody: mouse or touch to play; keys A S D F G H J K L ; ' strike keys 1-11; "
     "Esc taps the back button (with the settings closed it lies under the settings button, "
     "so the first Esc opens them); F12 saves a screenshot; close the window to quit";
-
-engine::Node* findNamed(engine::Node* node, const std::string& name) {
-  if (node == nullptr) return nullptr;
-  if (node->getName() == name) return node;
-  for (engine::Node* child : node->getChildren()) {
-    if (engine::Node* found = findNamed(child, name)) return found;
-  }
-  return nullptr;
-}
-
-engine::Node* runningLayer() {
-  engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-  return scene != nullptr ? scene->getLayer() : nullptr;
-}
-
-// The view point (top-left origin) of the centre of a node's picture, through the same
-// transform that draws it.
-engine::Vec2 viewCentre(const engine::Node& node) {
-  const engine::Size size = node.getContentSize();
-  const engine::Vec2 world =
-      node.getNodeToWorldTransform().apply(engine::Vec2{size.width / 2.0f, size.height / 2.0f});
-  const float height = engine::Director::getInstance()->getWinSize().height;
-  return {world.x, height - world.y};
-}
 
 std::string findContentDir() {
   std::error_code code;
@@ -195,6 +186,7 @@ bool Player::setUp() {
   audio_ = std::make_unique<engine::desktop::DesktopAudio>();
   engine::AudioEngine::setInstance(audio_.get());
   audio_->preloadEffects(noteFiles());
+  audio_->preloadEffects(shortSounds(noteFiles()));
   if (options_.verbose && audio_->hasDevice()) {
     std::fprintf(stderr,
                  "pocket-melody: sound asked for 48000 Hz, float32, stereo, 256 frames; "
@@ -309,18 +301,8 @@ void Player::onKey(int scancode) {
     screenshotPath_ = timestampedName();
     return;
   }
-  engine::Node* layer = runningLayer();
-  if (layer == nullptr || layer->getName() != "PlayArea") return;
-  std::string target;
-  if (scancode == SDL_SCANCODE_ESCAPE) {
-    target = "Bt_Back";
-  } else {
-    for (std::size_t i = 0; i < kKeyRow.size(); ++i) {
-      if (kKeyRow[i] == scancode) target = "Key_" + std::to_string(i + 1);
-    }
-  }
-  if (target.empty()) return;
-  if (engine::Node* node = findNamed(layer, target)) input_.tap(viewCentre(*node));
+  const auto point = keyboardTapPoint(scancode, engine::Director::getInstance()->getRunningScene());
+  if (point) input_.tap(*point);
 }
 
 void Player::frame(double dt) {

@@ -16,8 +16,6 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#ifdef PMP_PLAYER
-
 namespace {
 
 struct PlayerResult {
@@ -184,5 +182,3 @@ TEST(PlayerRun, SizeOptionLaysTheGameOutForTheWindowAndBadOptionsAreRefused) {
 }
 
 }  // namespace
-
-#endif
