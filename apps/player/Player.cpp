@@ -57,6 +57,10 @@ std::vector<std::string> shortSounds(const std::vector<std::string>& already) {
   return out;
 }
 
+constexpr const char* kOffscreenHint =
+    " - for off-screen use run a script and save the frame: "
+    "pocket-melody --script FILE --screenshot FILE.png";
+
 constexpr const char* kHelp =
     "pocket-melody: mouse or touch to play; keys A S D F G H J K L ; ' strike keys 1-11; "
     "Esc taps the back button (with the settings closed it lies under the settings button, "
@@ -168,6 +172,19 @@ bool Player::setUp() {
   store_ = std::make_unique<engine::FileStore>(storePath);
   engine::KeyValueStore::setInstance(store_.get());
 
+  if (std::getenv("SDL_VIDEODRIVER") == nullptr && std::getenv("DISPLAY") == nullptr &&
+      std::getenv("WAYLAND_DISPLAY") == nullptr) {
+    // Nothing to show a window on. A script runs off-screen without SDL probing for servers
+    // that are not there; the interactive player says so once and stops.
+    if (options_.script.empty()) {
+      std::fprintf(stderr,
+                   "pocket-melody: no display (DISPLAY and WAYLAND_DISPLAY are not set)%s\n",
+                   kOffscreenHint);
+      return false;
+    } else {
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    }
+  }
   // A software framebuffer starts several times faster under a virtual X server, and the
   // pictures come out the same. SDL_FRAMEBUFFER_ACCELERATION in the environment wins.
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
@@ -183,7 +200,9 @@ bool Player::setUp() {
   }
   engine::Director::getInstance()->setWinSize(scenePoints_);
 
-  audio_ = std::make_unique<engine::desktop::DesktopAudio>();
+  engine::desktop::DesktopAudio::Options audioOptions;
+  audioOptions.quietDeviceSearch = !options_.verbose;
+  audio_ = std::make_unique<engine::desktop::DesktopAudio>(audioOptions);
   engine::AudioEngine::setInstance(audio_.get());
   audio_->preloadEffects(noteFiles());
   audio_->preloadEffects(shortSounds(noteFiles()));
@@ -223,9 +242,7 @@ void Player::onViewCreated(const std::string& title) {
     std::string offscreenError;
     if (options_.script.empty() || !window_->openOffscreen(scenePoints_, &offscreenError)) {
       windowFailed_ = true;
-      windowError_ = error +
-                     " - for off-screen use run a script and save the frame: "
-                     "pocket-melody --script FILE --screenshot FILE.png";
+      windowError_ = error + kOffscreenHint;
       window_.reset();
       return;
     }

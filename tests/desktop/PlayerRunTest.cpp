@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -135,21 +136,29 @@ TEST(PlayerRun, MalformedScriptIsRefusedNamingItsLine) {
 }
 
 TEST(PlayerRun, WithoutADisplayOneLineNamesTheOffScreenWay) {
-  const PlayerResult run = runPlayer("nodisplay", "SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy", "");
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(countLines(run.err, "--screenshot"), 1) << run.err;
+  // Nothing in the environment names a display, or the driver asked for finds none.
+  for (const char* environment :
+       {"SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy"}) {
+    const PlayerResult run = runPlayer("nodisplay", environment, "");
+    EXPECT_EQ(run.status, 1) << environment;
+    EXPECT_EQ(countLines(run.err, "--screenshot"), 1) << run.err;
+    EXPECT_EQ(countLines(run.err, ""), 1) << "more than one line:\n" << run.err;
+  }
 
   // With a script it runs off-screen all the same.
-  const std::string shot = fixtures::tempDir() + "/nodisplay.png";
-  const PlayerResult scripted =
-      runPlayer("nodisplay-script", "SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy",
-                "--fast --screenshot " + shot, "advance 0.5\n");
-  EXPECT_EQ(scripted.status, 0) << scripted.err;
-  int w = 0;
-  int h = 0;
-  EXPECT_TRUE(engine::readPictureSize(shot, w, h));
-  EXPECT_EQ(w, 1136);
-  EXPECT_EQ(h, 640);
+  for (const char* environment :
+       {"SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy"}) {
+    const std::string shot = fixtures::tempDir() + "/nodisplay.png";
+    std::remove(shot.c_str());
+    const PlayerResult scripted =
+        runPlayer("nodisplay-script", environment, "--fast --screenshot " + shot, "advance 0.5\n");
+    EXPECT_EQ(scripted.status, 0) << scripted.err;
+    int w = 0;
+    int h = 0;
+    EXPECT_TRUE(engine::readPictureSize(shot, w, h)) << environment;
+    EXPECT_EQ(w, 1136);
+    EXPECT_EQ(h, 640);
+  }
 }
 
 TEST(PlayerRun, WithoutASoundDeviceOneWarningAndTheGamePlaysOn) {
@@ -159,6 +168,11 @@ TEST(PlayerRun, WithoutASoundDeviceOneWarningAndTheGamePlaysOn) {
                 "--fast --screenshot " + shot, "advance 3\n");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(countLines(run.err, "no sound device"), 1) << run.err;
+  // Where ALSA is what SDL tries and it finds no card, its own complaints stay hidden.
+  const PlayerResult alsa = runPlayer("alsa", "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=alsa",
+                                      "--fast", "advance 0.1\n");
+  EXPECT_EQ(alsa.status, 0) << alsa.err;
+  EXPECT_EQ(countLines(alsa.err, "ALSA lib"), 0) << alsa.err;
   int w = 0;
   int h = 0;
   EXPECT_TRUE(engine::readPictureSize(shot, w, h));

@@ -1,6 +1,10 @@
 #include "engine/desktop/DesktopAudio.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "engine/Content.h"
 #include "engine/Log.h"
@@ -12,8 +16,42 @@ DesktopAudio::DesktopAudio(Options options) : options_(options), mixer_(options.
   worker_ = std::thread([this] { work(); });
 }
 
+namespace {
+
+// Points standard error at /dev/null while it lives.
+class HiddenStandardError {
+ public:
+  explicit HiddenStandardError(bool hide) {
+    if (!hide) return;
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ < 0 || null < 0 || dup2(null, STDERR_FILENO) < 0) restore();
+    if (null >= 0) close(null);
+  }
+  ~HiddenStandardError() { restore(); }
+  HiddenStandardError(const HiddenStandardError&) = delete;
+  HiddenStandardError& operator=(const HiddenStandardError&) = delete;
+
+ private:
+  void restore() {
+    if (saved_ < 0) return;
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+    saved_ = -1;
+  }
+  int saved_ = -1;
+};
+
+}  // namespace
+
 void DesktopAudio::openDevice() {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+  bool started = false;
+  {
+    HiddenStandardError quiet(options_.quietDeviceSearch);
+    started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  }
+  if (!started) {
     engine::warning("no sound device (%s): the game plays on silently", SDL_GetError());
     return;
   }
@@ -27,7 +65,10 @@ void DesktopAudio::openDevice() {
   SDL_AudioSpec have{};
   // The rate, format and channels are the mixer's (SDL converts if the hardware differs); the
   // period is whatever the driver can do.
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+  {
+    HiddenStandardError quiet(options_.quietDeviceSearch);
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+  }
   if (device_ == 0) {
     engine::warning("no sound device (%s): the game plays on silently", SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_AUDIO);

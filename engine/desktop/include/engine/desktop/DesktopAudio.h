@@ -30,6 +30,9 @@ class DesktopAudio : public engine::AudioEngine {
     int periodFrames = 256;
     // false: no device; whoever owns the service calls mixer().mix() (tests, measurements).
     bool openDevice = true;
+    // Sound libraries print their own complaints while SDL looks for a device (ALSA lists
+    // every card it cannot find); hidden, the one warning of ours says it all.
+    bool quietDeviceSearch = true;
   };
   explicit DesktopAudio(Options options);
   DesktopAudio() : DesktopAudio(Options{}) {}
