@@ -274,6 +274,40 @@ TEST(PlayAreaHitOrder, EarlierControlWinsWhereTwoOverlap) {
   }
 }
 
+// On 1024 x 576 scaleMin is 0.9f, a scale at which scaleMin times the factor in double and in
+// float come out one step of a float apart: every pulse must reach the double product narrowed.
+TEST(PlayAreaPulse, ShrinksToTheDoubleProductNarrowedToFloat) {
+  const struct {
+    engine::Sprite* PlayArea::*sprite;
+    double factor;
+    bool fanOutOpen;  // the fan-out buttons are reached in their row
+  } cases[] = {{&PlayArea::Piano, 0.9, false},    {&PlayArea::Xylophone, 0.9, false},
+               {&PlayArea::Rhymes_1, 0.9, false}, {&PlayArea::Rhymes_2, 0.9, false},
+               {&PlayArea::Rhymes_3, 0.9, false}, {&PlayArea::Bt_Setting, 0.92, false},
+               {&PlayArea::Bt_Like, 0.92, true},  {&PlayArea::Bt_Share, 0.92, true},
+               {&PlayArea::Bt_Music, 0.92, true}};
+  for (const auto& c : cases) {
+    PlayAreaStage stage;
+    stage.Build(1024, 576);
+    engine::Sprite* sprite = stage.area->*c.sprite;
+    SCOPED_TRACE(sprite->getName());
+    const float scaleMin = stage.area->scaleMin;
+    const float narrowed = static_cast<float>(static_cast<double>(scaleMin) * c.factor);
+    ASSERT_NE(narrowed, scaleMin * static_cast<float>(c.factor))
+        << "the window tells nothing apart";
+    if (c.fanOutOpen) {
+      stage.Tap(stage.area->Bt_Setting);
+      stage.Seconds(1.2);
+    }
+    stage.Tap(sprite);
+    stage.platform.frames(kPulseHalfFrames);
+    EXPECT_EQ(sprite->getScaleX(), narrowed);
+    EXPECT_EQ(sprite->getScaleY(), narrowed);
+    stage.platform.frames(kPulseHalfFrames);
+    EXPECT_EQ(sprite->getScaleX(), scaleMin);
+  }
+}
+
 struct ButtonCase {
   const char* label;
   engine::Sprite* PlayArea::*button;
@@ -362,6 +396,7 @@ TEST_P(PlayAreaBack, LeavesWithTheMusicOnAndAnAdvert) {
   EXPECT_EQ(PictureOf(stage.area->Bt_Music), "bt_music_on.png");
   EXPECT_EQ(Stored(), true);
   EXPECT_EQ(stage.area->isMenuOpen, 1) << "back leaves without folding the fan-out";
+  EXPECT_EQ(stage.area->Bt_Back->getNumberOfRunningActions(), 1u) << "its pulse";
 
   stage.platform.frames(1);  // the play area is gone from here on
   stage.area = nullptr;

@@ -90,6 +90,8 @@ class PlayAreaKeys : public ::testing::Test {
     ExpectFlashStarts(n);
     stage.platform.frames(kRiseFrames - 1);
     ExpectAt(santa, {x, rest + 30}, 0.05f);
+    // Halfway through its 0.2 s fade.
+    EXPECT_NEAR(stage.area->LightAt(n)->getOpacity(), 128, 2);
     stage.platform.frames(kFallFrames);
     ExpectAt(santa, {x, rest - 20}, 0.05f);
     stage.platform.frames(kHopFrames - kRiseFrames - kFallFrames - 1);
@@ -189,6 +191,14 @@ TEST_F(PlayAreaKeys, EveryXylophoneKeySlidOntoHopsToItsSlideRest) {
     EXPECT_EQ(stage.area->SantaAt(k.key)->getPositionY(), k.tapRest);
     ExpectHop(k.key, k.xyloX, k.slideRest);
     stage.Touch(TouchPhase::Ended, {OnKey(k.key)});
+
+    // The next tap hops the Santa from the slide rest back to the tap heights, and lights the
+    // faded-out light at full strength again.
+    ASSERT_EQ(stage.area->LightAt(k.key)->getOpacity(), 0);
+    stage.Forget();
+    stage.TapWorld(OnKey(k.key));
+    ExpectAt(stage.area->SantaAt(k.key), {k.xyloX, k.slideRest}, 0);
+    ExpectHop(k.key, k.xyloX, k.tapRest);
   }
 }
 

@@ -174,8 +174,24 @@ TEST(PlayAreaBuild, StartsWithThePianoPicturesAndHiddenLights) {
     EXPECT_TRUE(a.SantaAt(n)->isVisible()) << n;
   }
   EXPECT_TRUE(a.Penal_1->isVisible());
-  EXPECT_EQ(PictureOf(a.Penal_2), "Penal_2.png");
-  EXPECT_EQ(PictureOf(a.BG_Playarea), "BG_Playarea.png");
+  const struct {
+    const engine::Sprite* sprite;
+    const char* picture;
+  } pictures[] = {{a.BG_Playarea, "BG_Playarea.png"},
+                  {a.Penal_2, "Penal_2.png"},
+                  {a.Penal_1, "Penal_1.png"},
+                  {a.Piano, "piano.png"},
+                  {a.Xylophone, "xylophone.png"},
+                  {a.Rhymes_1, "rhymes 1_ jingle_bells.png"},
+                  {a.Rhymes_2, "twinkle twinkle little star.png"},
+                  {a.Rhymes_3, "Ring_a_ring_o_roses.png"},
+                  {a.Bt_Share, "bt_share.png"},
+                  {a.Bt_Like, "bt_like.png"},
+                  {a.Bt_Back, "bt_Back.png"},
+                  {a.Bt_Setting, "bt_Setting.png"}};
+  for (const auto& p : pictures) {
+    EXPECT_EQ(PictureOf(p.sprite), p.picture) << p.sprite->getName();
+  }
   EXPECT_EQ(a.KeyAt(1)->getContentSize(),
             (engine::Size{playarea_test::kKeyWidth, playarea_test::kPianoKeyHeight}));
   EXPECT_TRUE(a.touchListener->isEnabled());
