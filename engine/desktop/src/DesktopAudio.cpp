@@ -116,6 +116,7 @@ std::shared_ptr<const Pcm> DesktopAudio::decode(const std::string& file) {
     if (failed_.count(file) != 0) return nullptr;
   }
   std::string error;
+  ++decodes_;
   auto pcm = decodeAudioFile(engine::contentPath(file), options_.sampleRate, &error);
   if (pcm == nullptr) {
     std::lock_guard lock(cacheMutex_);

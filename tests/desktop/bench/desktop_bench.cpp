@@ -180,6 +180,7 @@ void BM_TouchToSound(benchmark::State& state) {
   double worst = 0.0;
   double total = 0.0;
   long count = 0;
+  const std::size_t decodesBefore = audio.decodeCount();
   for (auto _ : state) {
     audio.stopAllEffects();
     audio.stopBackgroundMusic(false);
@@ -201,6 +202,7 @@ void BM_TouchToSound(benchmark::State& state) {
   audio.setOutputTap(nullptr);
   state.counters["mean_ms"] = total / static_cast<double>(count) * 1000.0;
   state.counters["worst_ms"] = worst * 1000.0;
+  state.counters["decodes_on_path"] = static_cast<double>(audio.decodeCount() - decodesBefore);
   state.counters["period_ms"] = audio.grantedPeriodFrames() * 1000.0 / audio.grantedSampleRate();
   engine::Director::getInstance()->reset();
   engine::AudioEngine::setInstance(nullptr);

@@ -54,6 +54,8 @@ class DesktopAudio : public engine::AudioEngine {
   void preloadEffects(const std::vector<std::string>& files);
   void waitUntilIdle();  // the worker has finished what it was given (tests, measurements)
   bool isCached(const std::string& file);
+  // Files decoded so far, on any thread: a struck note must not add one.
+  std::size_t decodeCount() const { return decodes_.load(); }
 
   bool hasDevice() const { return device_ != 0; }
   // What the device granted, e.g. "48000 Hz, 2 channels, float32, 256 frames (driver pulse)".
@@ -92,6 +94,7 @@ class DesktopAudio : public engine::AudioEngine {
   MusicState musicState_ = MusicState::Stopped;
   std::uint64_t musicGeneration_ = 0;
   std::atomic<std::uint64_t> musicFailed_{0};
+  std::atomic<std::size_t> decodes_{0};
   unsigned nextEffectId_ = 1;
 
   struct Job {
