@@ -291,6 +291,18 @@ TEST_F(PlayAreaKeys, SlideSkipsKeysCrossedWhileLockedAndRestrikesAfterEachHop) {
   EXPECT_EQ(Effects("piano_white_key2.mp3") + Effects("piano_white_key3.mp3"), 0u);
 }
 
+// Key 11 of the piano never locks touches, so every move over it flashes it again.
+TEST_F(PlayAreaKeys, EveryMoveOverThePianosEleventhKeyFlashesItAgain) {
+  stage.Touch(TouchPhase::Began, {kEmpty});
+  stage.Forget();
+  for (int move = 0; move < 3; ++move) stage.Touch(TouchPhase::Moved, {OnKey(11)});
+  EXPECT_EQ(stage.Count("log", {{"text", LightLog(11, 1180, 163)}}), 3u);
+  EXPECT_EQ(AllEffects(), 0u);
+  EXPECT_TRUE(TouchesOn());
+  // Each flash runs its course; none replaces the one before.
+  EXPECT_EQ(stage.area->Light_Key_11->getNumberOfRunningActions(), 3u);
+}
+
 TEST_F(PlayAreaKeys, SlidingOverControlsTriggersNothing) {
   stage.Touch(TouchPhase::Began, {kEmpty});
   stage.Forget();

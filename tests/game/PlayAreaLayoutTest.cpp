@@ -239,6 +239,9 @@ TEST(PlayAreaBuild, CreationPlaysTheVoiceOverThenRequestsAnInterstitial) {
   EXPECT_EQ(stage.Requests("IntertialCall"), 1u);
   EXPECT_EQ(calls.back(), "request:IntertialCall");
   EXPECT_EQ(stage.area->getNumberOfRunningActions(), 0u);
+  // Nor on any sprite: every later change comes from touches.
+  EXPECT_EQ(engine::Director::getInstance()->getActionManager()->size(), 0u);
+  EXPECT_EQ(engine::Director::getInstance()->getScheduler()->size(), 0u);
 }
 
 TEST(PlayAreaBuild, FailedLayerInitYieldsNothingAndAsksForNothing) {
