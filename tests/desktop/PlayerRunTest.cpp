@@ -33,7 +33,8 @@ std::string slurp(const std::string& path) {
 
 // Runs the player with no display and no sound card of its own, as CI has them.
 PlayerResult runPlayer(const std::string& name, const std::string& environment,
-                       const std::string& arguments, const std::string& script = "") {
+                       const std::string& arguments, const std::string& script = "",
+                       const std::string& wrapper = "") {
   const std::string dir = fixtures::tempDir();
   std::string scriptArgument;
   if (!script.empty()) {
@@ -42,8 +43,9 @@ PlayerResult runPlayer(const std::string& name, const std::string& environment,
   }
   const std::string errPath = dir + "/" + name + ".err";
   const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY XDG_DATA_HOME=" + dir + "/data " +
-                              environment + " " + PMP_PLAYER + scriptArgument + " --store " + dir +
-                              "/" + name + ".store " + arguments + " 2>" + errPath + " >/dev/null";
+                              environment + " " + wrapper + " " + PMP_PLAYER + scriptArgument +
+                              " --store " + dir + "/" + name + ".store " + arguments + " 2>" +
+                              errPath + " >/dev/null";
   PlayerResult run;
   const int raw = std::system(command.c_str());
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -126,6 +128,62 @@ TEST(PlayerRun, ScriptedSessionPlaysTheGameToThePlayAreaWithSoundAndExitsZero) {
   double energy = 0.0;
   for (std::size_t i = 0; i < raw.size() / 4; ++i) energy += std::fabs(samples[i]);
   EXPECT_GT(energy / static_cast<double>(raw.size() / 4), 0.001);
+}
+
+// In a real X window (a virtual X server), in real time, with a paced sound device: after the
+// voice-over has faded, a tap on key 3 of the piano is heard as its note, E4.
+TEST(PlayerRun, TapInTheWindowSoundsTheKeysNote) {
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "xvfb-run is not installed";
+  }
+  const engine::Vec2 play = playButton();
+  const std::string sound = fixtures::tempDir() + "/window.raw";
+  std::ostringstream script;
+  script << "launch\nadvance 2.6\nadvance 3.5\ntap " << play.x << " " << play.y << "\nadvance 0.5\n"
+         << "tap 1075 97\n"  // the piano picture: stops the music, says its voice line
+         << "advance 3.5\n"
+         << "tap 292 470\n"  // key 3
+         << "advance 1.5\n";
+  // SDL's X11 video starts libdbus, which keeps a buffer that only dbus_shutdown() frees, and
+  // SDL never calls it: not a leak of ours, so leak checking leaves that library out.
+  const std::string suppressions = fixtures::tempDir() + "/lsan.supp";
+  std::ofstream(suppressions) << "leak:libdbus-1.so\n";
+  const PlayerResult run =
+      runPlayer("window",
+                "LSAN_OPTIONS=suppressions=" + suppressions +
+                    " SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + sound,
+                "--verbose", script.str(), "xvfb-run -a -s '-screen 0 1280x800x24'");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("video driver x11"), std::string::npos) << run.err;
+
+  const std::string raw = slurp(sound);
+  const auto* samples = reinterpret_cast<const float*>(raw.data());
+  const std::size_t frames = raw.size() / 8;
+  constexpr std::size_t kWindow = 480;  // 10 ms
+  auto loud = [&](std::size_t window) {
+    double energy = 0.0;
+    for (std::size_t i = window * kWindow; i < (window + 1) * kWindow; ++i) {
+      energy += static_cast<double>(samples[i * 2]) * samples[i * 2];
+    }
+    return std::sqrt(energy / kWindow) > 1e-3;
+  };
+  // The last start of sound after at least half a second of silence: the note.
+  const std::size_t windows = frames / kWindow;
+  std::size_t onset = 0;
+  std::size_t quiet = 0;
+  for (std::size_t w = 0; w < windows; ++w) {
+    if (!loud(w)) {
+      ++quiet;
+    } else {
+      if (quiet >= 50) onset = w;
+      quiet = 0;
+    }
+  }
+  ASSERT_GT(onset, 0u) << "no note after a silence";
+  ASSERT_LT(onset * kWindow + 48000 / 5, frames);
+  const std::vector<float> note(samples + onset * kWindow * 2,
+                                samples + (onset * kWindow + 48000 / 5) * 2);
+  EXPECT_NEAR(fixtures::measuredPitch(note, 0, 48000), 329.63, 329.63 * 0.02);
 }
 
 TEST(PlayerRun, MalformedScriptIsRefusedNamingItsLine) {
