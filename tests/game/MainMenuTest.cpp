@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,23 @@ struct WindowCase {
   float height;
 };
 
+void PrintTo(const WindowCase& w, std::ostream* os) {
+  *os << w.width << " x " << w.height;
+}
+
+// Where a design point of the menu lands on a window, worked out independently of the game.
+struct Screen {
+  explicit Screen(WindowCase w)
+      : sx(w.width / 1136.0f),
+        sy(w.height / 640.0f),
+        smin(sx < sy ? sx : sy),
+        smax(sx < sy ? sy : sx),
+        phoneOffset(sx > smin ? (sx - smin) * 224.0f : 0.0f) {}
+  Vec2 stretched(float x, float y) const { return {x * sx, y * sy}; }
+  Vec2 phone(float x, float y) const { return {x * smin + phoneOffset, y * smin}; }
+  float sx, sy, smin, smax, phoneOffset;
+};
+
 class MainMenuLayoutTest : public ::testing::TestWithParam<WindowCase> {};
 
 TEST_P(MainMenuLayoutTest, SixSpritesInOrderWithTheirPicturesPositionsAndScales) {
@@ -180,18 +198,16 @@ TEST_P(MainMenuLayoutTest, SixSpritesInOrderWithTheirPicturesPositionsAndScales)
   MainMenu* menu = run.requested();
   ASSERT_NE(menu, nullptr);
 
-  const float sx = window.width / 1136.0f;
-  const float sy = window.height / 640.0f;
-  const float smin = sx < sy ? sx : sy;
-  const float smax = sx < sy ? sy : sx;
-  EXPECT_FLOAT_EQ(menu->scaleX, sx);
-  EXPECT_FLOAT_EQ(menu->scaleY, sy);
+  const Screen screen(window);
+  const float smin = screen.smin;
+  const float smax = screen.smax;
+  EXPECT_FLOAT_EQ(menu->scaleX, screen.sx);
+  EXPECT_FLOAT_EQ(menu->scaleY, screen.sy);
   EXPECT_FLOAT_EQ(menu->scaleMin, smin);
   EXPECT_FLOAT_EQ(menu->scaleMax, smax);
 
-  const float phoneOffset = sx > smin ? (sx - smin) * 224.0f : 0.0f;
-  auto phone = [&](float x, float y) { return Vec2{x * smin + phoneOffset, y * smin}; };
-  auto stretched = [&](float x, float y) { return Vec2{x * sx, y * sy}; };
+  auto phone = [&](float x, float y) { return screen.phone(x, y); };
+  auto stretched = [&](float x, float y) { return screen.stretched(x, y); };
   struct Expected {
     engine::Sprite* sprite;
     const char* name;
@@ -253,13 +269,17 @@ struct Moment {
   std::function<void(const MainMenu&, MenuRun&)> check;
 };
 
-TEST(MainMenuEntrance, TimelineOfPositionsScalesAndSounds) {
-  MenuRun run;
+class MainMenuEntranceTest : public ::testing::TestWithParam<WindowCase> {};
+
+TEST_P(MainMenuEntranceTest, TimelineOfPositionsScalesAndSounds) {
+  MenuRun run({GetParam().width, GetParam().height});
+  const Screen screen(GetParam());
+  const float smin = screen.smin;
   MainMenu* menu = run.show();
   ASSERT_NE(menu, nullptr);
-  auto at = [](const engine::Node* n, float x, float y) {
-    EXPECT_NEAR(n->getPositionX(), x, 0.5f) << n->getName();
-    EXPECT_NEAR(n->getPositionY(), y, 0.5f) << n->getName();
+  auto at = [](const engine::Node* n, Vec2 p) {
+    EXPECT_NEAR(n->getPositionX(), p.x, 0.5f) << n->getName();
+    EXPECT_NEAR(n->getPositionY(), p.y, 0.5f) << n->getName();
   };
   auto listenerStates = [](MenuRun& r) {
     return r.platform.trace().count("touch-listener", {{"layer", "MainMenu"}, {"enabled", "true"}});
@@ -268,41 +288,45 @@ TEST(MainMenuEntrance, TimelineOfPositionsScalesAndSounds) {
       {1.0,
        {},
        [&](const MainMenu& m, MenuRun&) {
-         at(m.Santa, 222, 295);
-         at(m.Bt_More, 1230, 125);
+         at(m.Santa, screen.phone(222, 295));
+         at(m.Bt_More, screen.stretched(1230, 125));
          EXPECT_EQ(stars(m).size(), 5u);
        }},
       {2.0,
        {},
        [&](const MainMenu& m, MenuRun&) {
-         at(m.Bt_More, 1230, 125);
+         at(m.Bt_More, screen.stretched(1230, 125));
          EXPECT_EQ(stars(m).size(), 10u);
        }},
-      {2.3, {"JumpSound_1.mp3"}, [&](const MainMenu& m, MenuRun&) { at(m.Bt_More, 1019, 125); }},
+      {2.3,
+       {"JumpSound_1.mp3"},
+       [&](const MainMenu& m, MenuRun&) { at(m.Bt_More, screen.stretched(1019, 125)); }},
+      // The recoil: 19 units to the left and back.
+      {2.4, {}, [&](const MainMenu& m, MenuRun&) { at(m.Bt_More, screen.stretched(1000, 125)); }},
       {2.6,
        {"JumpSound_1.mp3", "JumpSound_1.mp3"},
        [&](const MainMenu& m, MenuRun&) {
-         at(m.Bt_More, 1019, 125);
+         at(m.Bt_More, screen.stretched(1019, 125));
          EXPECT_NEAR(m.Bt_Play->getScaleX(), 0.0f, 0.01f);
          EXPECT_NEAR(m.Shadow->getScaleX(), 0.0f, 0.01f);
        }},
       {3.0,
        {},
        [&](const MainMenu& m, MenuRun&) {
-         EXPECT_NEAR(m.Bt_Play->getScaleX(), 0.4f / 0.6f, 0.03f);
-         EXPECT_NEAR(m.Shadow->getScaleY(), 0.4f / 0.6f, 0.03f);
-         at(m.Title, 675, 800);
+         EXPECT_NEAR(m.Bt_Play->getScaleX(), smin * 0.4f / 0.6f, 0.03f);
+         EXPECT_NEAR(m.Shadow->getScaleY(), smin * 0.4f / 0.6f, 0.03f);
+         at(m.Title, screen.stretched(675, 800));
        }},
       {3.2,
        {},
        [&](const MainMenu& m, MenuRun&) {
-         EXPECT_NEAR(m.Bt_Play->getScaleX(), 1.0f, kNear);
-         EXPECT_NEAR(m.Shadow->getScaleY(), 1.0f, kNear);
+         EXPECT_NEAR(m.Bt_Play->getScaleX(), smin, kNear);
+         EXPECT_NEAR(m.Shadow->getScaleY(), smin, kNear);
        }},
       {3.3,
        {"TitleDrop.mp3"},
        [&](const MainMenu& m, MenuRun& r) {
-         at(m.Title, 675, 480);
+         at(m.Title, screen.stretched(675, 480));
          // The wobble has started: the title stretches upwards at once, the buttons only after
          // their leading wait.
          EXPECT_GT(m.Title->getScaleY(), m.Title->getScaleX());
@@ -314,9 +338,12 @@ TEST(MainMenuEntrance, TimelineOfPositionsScalesAndSounds) {
       {3.4,
        {"HelloFriendWellcomeourTinyTunes.mp3"},
        [&](const MainMenu& m, MenuRun& r) {
+         // The title's bounce: 20 units up, then back down.
+         at(m.Title, screen.stretched(675, 500));
          EXPECT_TRUE(m.touchListener->isEnabled());
          EXPECT_EQ(listenerStates(r), 1u);
        }},
+      {3.5, {}, [&](const MainMenu& m, MenuRun&) { at(m.Title, screen.stretched(675, 480)); }},
   };
 
   for (const Moment& moment : timeline) {
@@ -343,6 +370,11 @@ TEST(MainMenuEntrance, TimelineOfPositionsScalesAndSounds) {
     EXPECT_DOUBLE_EQ(effects[i]->num("gain"), 1.0);
   }
 }
+
+// The design window, and a 4:3 one on which the stretch and the uniform scale differ on both
+// axes.
+INSTANTIATE_TEST_SUITE_P(Windows, MainMenuEntranceTest,
+                         ::testing::Values(WindowCase{1136, 640}, WindowCase{1024, 768}));
 
 TEST(MainMenuEntrance, SantaCyclesThroughHisFramesForever) {
   MenuRun run;
@@ -506,15 +538,21 @@ TEST(MainMenuTaps, TheWobbleGrowsAndShrinksThePlayButtonsHitBox) {
   EXPECT_EQ(run.countSince(from, "scene", {{"op", "replace"}, {"layer", "PlayArea"}}), 1u);
 }
 
-TEST(MainMenuWobble, LoopsOfTheButtonsAndTheTitleRepeatEvery265Seconds) {
-  MenuRun run;
+class MainMenuWobbleTest : public ::testing::TestWithParam<WindowCase> {};
+
+TEST_P(MainMenuWobbleTest, LoopsOfTheButtonsAndTheTitleRepeatEvery265Seconds) {
+  MenuRun run({GetParam().width, GetParam().height});
+  const float smin = Screen(GetParam()).smin;
+  // The stretch factor is applied like the tap pulses: scaleMin widened to double, times 1.05,
+  // narrowed back to float.
+  const float stretched = static_cast<float>(static_cast<double>(smin) * 1.05);
   MainMenu* menu = run.show();
   ASSERT_NE(menu, nullptr);
   run.runTo(3.2);
   const double wobbleStart = run.menuTime();
   struct Check {
     double at;
-    float playX, playY;
+    float playX, playY;  // in units of scaleMin
   };
   // Button cycle, sampled at the ends of its steps and one cycle later.
   const Check play[] = {{0.3, 1.0f, 1.0f},   {1.0, 1.0f, 1.05f}, {1.7, 1.05f, 1.0f},
@@ -524,28 +562,52 @@ TEST(MainMenuWobble, LoopsOfTheButtonsAndTheTitleRepeatEvery265Seconds) {
                          {1.85, 1.05f, 1.0f},
                          {2.65, 1.0f, 1.0f},
                          {2.65 + 0.8, 1.0f, 1.05f}};
+  const float near = 2e-3f * smin;
   std::vector<std::pair<double, std::function<void()>>> checks;
   for (const Check& c : play) {
     checks.emplace_back(c.at, [&, c] {
       for (engine::Sprite* s : {menu->Bt_Play, menu->Shadow, menu->Bt_More}) {
-        EXPECT_NEAR(s->getScaleX(), c.playX, 2e-3f) << s->getName() << " at " << c.at;
-        EXPECT_NEAR(s->getScaleY(), c.playY, 2e-3f) << s->getName() << " at " << c.at;
+        EXPECT_NEAR(s->getScaleX(), c.playX * smin, near) << s->getName() << " at " << c.at;
+        EXPECT_NEAR(s->getScaleY(), c.playY * smin, near) << s->getName() << " at " << c.at;
       }
     });
   }
   for (const Check& c : title) {
     checks.emplace_back(c.at, [&, c] {
-      EXPECT_NEAR(menu->Title->getScaleX(), c.playX, 2e-3f) << "title at " << c.at;
-      EXPECT_NEAR(menu->Title->getScaleY(), c.playY, 2e-3f) << "title at " << c.at;
+      EXPECT_NEAR(menu->Title->getScaleX(), c.playX * smin, near) << "title at " << c.at;
+      EXPECT_NEAR(menu->Title->getScaleY(), c.playY * smin, near) << "title at " << c.at;
     });
   }
-  std::sort(checks.begin(), checks.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
+  // In the rests the scales stand still at exactly the step's end values: stretched sideways
+  // mid-cycle, back at scaleMin in the buttons' leading wait of the next cycle.
+  checks.emplace_back(1.8, [&] {
+    for (engine::Sprite* s : {menu->Bt_Play, menu->Shadow, menu->Bt_More}) {
+      EXPECT_EQ(s->getScaleX(), stretched) << s->getName();
+      EXPECT_EQ(s->getScaleY(), smin) << s->getName();
+    }
+  });
+  checks.emplace_back(1.7, [&] {
+    EXPECT_EQ(menu->Title->getScaleX(), stretched);
+    EXPECT_EQ(menu->Title->getScaleY(), smin);
+  });
+  checks.emplace_back(2.65 + 0.15, [&] {
+    for (engine::Sprite* s : {menu->Bt_Play, menu->Shadow, menu->Bt_More}) {
+      EXPECT_EQ(s->getScaleX(), smin) << s->getName();
+      EXPECT_EQ(s->getScaleY(), smin) << s->getName();
+    }
+  });
+  std::stable_sort(checks.begin(), checks.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [at, check] : checks) {
     run.runTo(wobbleStart + at);
     check();
   }
 }
+
+// The design window, and a 4:3 one where scaleMin is not 1 and its stretch by 1.05 differs in
+// the last bit between float and double arithmetic.
+INSTANTIATE_TEST_SUITE_P(Windows, MainMenuWobbleTest,
+                         ::testing::Values(WindowCase{1136, 640}, WindowCase{1024, 768}));
 
 // --- stars ------------------------------------------------------------------------------------
 
