@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -13,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/FileStore.h"
 #include "engine/headless/HeadlessPlatform.h"
 #include "engine/headless/TracingStore.h"
 #include "sim/Script.h"
@@ -55,6 +57,18 @@ std::string findContent() {
     if (dir == dir.root_path()) break;
   }
   return fs::is_directory(PMP_CONTENT_DIR, error) ? std::string(PMP_CONTENT_DIR) : std::string();
+}
+
+// The --store file must be one the run can keep its values in: a folder is refused, and a
+// missing file is created now, so that a run whose store cannot be kept stops before it starts
+// rather than ending "successfully" with nothing kept. Returns what is wrong, or "".
+std::string prepareStoreFile(const std::string& path) {
+  std::error_code error;
+  if (fs::is_directory(path, error)) return "is a folder";
+  if (fs::exists(path, error)) return {};
+  engine::FileStore created(path);
+  created.flush();  // says why on standard error when it fails
+  return created.lastFlushSucceeded() ? std::string() : std::string("cannot be created");
 }
 
 // Commands that only make sense before the application starts.
@@ -232,15 +246,36 @@ class Simulator {
 #endif
 };
 
-bool readScript(const std::string& source, std::string& text) {
-  if (source == "-") {
-    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    return !std::cin.bad();
+// False with the reason in `why` when the script cannot be read whole.
+bool readScript(const std::string& source, std::string& text, std::string& why) {
+  std::istream* in = &std::cin;
+  std::ifstream file;
+  if (source != "-") {
+    // A folder opens like a file on Linux and only fails on the first read.
+    if (std::error_code error; fs::is_directory(source, error)) {
+      why = "it is a folder";
+      return false;
+    }
+    file.open(source, std::ios::binary);
+    if (!file) {
+      why = "it cannot be opened";
+      return false;
+    }
+    in = &file;
   }
-  std::ifstream in(source, std::ios::binary);
-  if (!in) return false;
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  // A failed read throws out of the stream buffer's iterator whatever the stream's exception
+  // mask says.
+  try {
+    text.assign(std::istreambuf_iterator<char>(*in), std::istreambuf_iterator<char>());
+  } catch (const std::exception& e) {
+    why = e.what();
+    return false;
+  }
+  if (in->bad()) {
+    why = "reading it failed";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -285,9 +320,17 @@ int main(int argc, char** argv) {
   }
 
   std::string script;
-  if (!readScript(source, script)) {
-    std::fprintf(stderr, "pocket-melody-sim: cannot read the script %s\n", source.c_str());
+  if (std::string why; !readScript(source, script, why)) {
+    std::fprintf(stderr, "pocket-melody-sim: cannot read the script %s: %s\n",
+                 source == "-" ? "from standard input" : source.c_str(), why.c_str());
     return kExitFailed;
+  }
+
+  if (!storeFile.empty()) {
+    if (const std::string wrong = prepareStoreFile(storeFile); !wrong.empty()) {
+      std::fprintf(stderr, "pocket-melody-sim: --store %s %s\n", storeFile.c_str(), wrong.c_str());
+      return kExitMalformed;
+    }
   }
 
   static char buffer[1 << 16];

@@ -1,0 +1,117 @@
+// pocket-melody-sim as a caller sees it: arguments, standard input, exit status, standard error.
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct SimRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs the simulator in `dir` with `input` on its standard input.
+SimRun runSim(const std::vector<std::string>& args, const std::string& input,
+              const pmp::test::TempDir& dir) {
+  const std::string inPath = dir.file(".stdin");
+  const std::string outPath = dir.file(".stdout");
+  const std::string errPath = dir.file(".stderr");
+  pmp::test::writeFile(inPath, input);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
+  posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  std::vector<std::string> all = {PMP_SIM_BINARY};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  SimRun run;
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, PMP_SIM_BINARY, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    run.err = "posix_spawn failed";
+    return run;
+  }
+  int wstatus = 0;
+  while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+  }
+  run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  run.out = pmp::test::readFile(outPath);
+  run.err = pmp::test::readFile(errPath);
+  return run;
+}
+
+const char* const kScript = "launch\nadvance 0.5\ntap 100 100\ndump-store\n";
+
+TEST(SimInvocation, TheScriptComesFromAFileOrFromStandardInput) {
+  pmp::test::TempDir dir;
+  pmp::test::writeFile(dir.file("s.sim"), kScript);
+  const SimRun fromFile = runSim({"s.sim"}, "", dir);
+  ASSERT_EQ(fromFile.status, 0) << fromFile.err;
+  std::string error;
+  const auto events = pmp::test::parseTraceLines(fromFile.out, &error);
+  ASSERT_TRUE(error.empty()) << error;
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back()["ev"], "store-dump");
+
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-"}, std::vector<std::string>{}}) {
+    const SimRun fromInput = runSim(args, kScript, dir);
+    EXPECT_EQ(fromInput.status, 0) << fromInput.err;
+    EXPECT_EQ(fromInput.out, fromFile.out) << (args.empty() ? "no argument" : "-");
+    EXPECT_EQ(fromInput.err, "");
+  }
+}
+
+// Whatever cannot be used is said on standard error before anything runs: no trace, no crash,
+// and a --store file that could not be kept is not a run reported as a success.
+TEST(SimInvocation, ArgumentsThatCannotBeUsedStopTheRunBeforeItStarts) {
+  pmp::test::TempDir dir;
+  pmp::test::writeFile(dir.file("s.sim"), kScript);
+  fs::create_directory(dir.path() / "folder");
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string stderrText;
+  } cases[] = {
+      {{"folder"}, 1, "cannot read the script folder: it is a folder"},
+      {{"no-such.sim"}, 1, "cannot read the script no-such.sim"},
+      {{"--store", "folder", "s.sim"}, 2, "--store folder is a folder"},
+      {{"--store", "no-such-folder/store.txt", "s.sim"},
+       2,
+       "--store no-such-folder/store.txt cannot be created"},
+      {{"--content", "no-such-folder", "s.sim"}, 2, "--content no-such-folder is not a folder"},
+  };
+  for (const auto& c : cases) {
+    const SimRun run = runSim(c.args, "", dir);
+    const std::string what = c.args.front() + " " + c.args.at(c.args.size() > 1 ? 1 : 0);
+    EXPECT_EQ(run.status, c.status) << what << "\n" << run.err;
+    EXPECT_NE(run.err.find(c.stderrText), std::string::npos) << what << "\n" << run.err;
+    EXPECT_EQ(run.out, "") << what;
+  }
+  EXPECT_FALSE(fs::exists(dir.path() / "no-such-folder"));
+}
+
+}  // namespace
