@@ -148,12 +148,20 @@ bool parseLine(const std::string& line, int number, std::optional<Command>& comm
       break;
     case Command::Kind::Frames: {
       if (!wantArgs(1, "a whole number of frames (frames N)")) return false;
+      // Any decimal spelling of a whole number counts ("60", "60.0", "1e3"), as for every other
+      // number of a script; beyond 2^53 a double no longer tells whole numbers apart.
+      constexpr double kMostFrames = 9007199254740992.0;
       const std::string& t = tokens[1];
-      const auto result = std::from_chars(t.data(), t.data() + t.size(), c.frames);
-      if (result.ec != std::errc() || result.ptr != t.data() + t.size()) {
+      double n = 0.0;
+      if (!parseNumber(t, n) || n < 0.0 || n != std::floor(n)) {
         error = "frames: \"" + t + "\" is not a whole number of 0 or more";
         return false;
       }
+      if (n > kMostFrames) {
+        error = "frames: \"" + t + "\" is not a whole number of 0 or more up to 9007199254740992";
+        return false;
+      }
+      c.frames = static_cast<std::uint64_t>(n);
       break;
     }
     case Command::Kind::Touch: {

@@ -34,6 +34,12 @@ TEST(SimScript, WellFormedLinesBecomeTheirCommands) {
   ASSERT_TRUE(parse("advance 0"));
   ASSERT_TRUE(parse("frames 216000"));
   EXPECT_EQ(c->frames, 216000u);
+  // A frame count is a script number like any other, as long as it is whole.
+  for (const auto& [line, frames] :
+       {std::pair{"frames 1e3", 1000u}, std::pair{"frames 60.0", 60u}, std::pair{"frames 0", 0u}}) {
+    ASSERT_TRUE(parse(line));
+    EXPECT_EQ(c->frames, frames) << line;
+  }
 
   ASSERT_TRUE(parse("touch moved 10 20\t-3 2.5"));
   EXPECT_EQ(c->phase, engine::TouchPhase::Moved);
@@ -94,6 +100,8 @@ TEST(SimScript, MalformedLinesSayWhatIsWrong) {
       {"advance 0x10", "bad number"},
       {"frames 1.5", "not a whole number"},
       {"frames -2", "not a whole number"},
+      {"frames 1e-3", "not a whole number"},
+      {"frames 1e300", "not a whole number of 0 or more up to"},
       {"frames 99999999999999999999999", "not a whole number"},
       {"touch began", "one or more X Y pairs"},
       {"touch began 1 2 3", "one or more X Y pairs"},
