@@ -36,6 +36,25 @@ engine::Vec2 firstTouchWorld(const std::vector<engine::Touch*>& touches) {
   return engine::Director::getInstance()->convertToGL(touches.front()->getLocationInView());
 }
 
+engine::TouchListener* listenForTouches(engine::Layer* layer) {
+  engine::TouchListener* listener = engine::TouchListener::create();
+  listener->onTouchesBegan = [layer](const std::vector<engine::Touch*>& touches,
+                                     engine::Event* event) {
+    layer->onTouchesBegan(touches, event);
+  };
+  listener->onTouchesMoved = [layer](const std::vector<engine::Touch*>& touches,
+                                     engine::Event* event) {
+    layer->onTouchesMoved(touches, event);
+  };
+  listener->onTouchesEnded = [layer](const std::vector<engine::Touch*>& touches,
+                                     engine::Event* event) {
+    layer->onTouchesEnded(touches, event);
+  };
+  engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
+      listener, layer);
+  return listener;
+}
+
 void playEffect(const std::string& file) {
   engine::AudioEngine::getInstance()->playEffect(file, false, 1.0f, 0.0f, 1.0f);
 }

@@ -37,6 +37,11 @@ float pulseScale(float scaleMin, double factor);
 // origin).
 engine::Vec2 firstTouchWorld(const std::vector<engine::Touch*>& touches);
 
+// The scene's all-at-once touch listener: made, routed to the layer's began, moved and ended
+// hooks (the cancelled call-back stays unset) and registered at the layer's scene-graph
+// priority, so that it goes with the layer.
+engine::TouchListener* listenForTouches(engine::Layer* layer);
+
 // A one-shot effect: no loop, pitch 1, pan 0, gain 1.
 void playEffect(const std::string& file);
 

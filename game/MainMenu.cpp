@@ -117,15 +117,7 @@ MainMenu::~MainMenu() = default;
 bool MainMenu::init() {
   if (!Layer::init()) return false;
 
-  touchListener = engine::TouchListener::create();
-  touchListener->onTouchesBegan = [this](const std::vector<engine::Touch*>& touches,
-                                         engine::Event* event) { onTouchesBegan(touches, event); };
-  touchListener->onTouchesMoved = [this](const std::vector<engine::Touch*>& touches,
-                                         engine::Event* event) { onTouchesMoved(touches, event); };
-  touchListener->onTouchesEnded = [this](const std::vector<engine::Touch*>& touches,
-                                         engine::Event* event) { onTouchesEnded(touches, event); };
-  engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
-      touchListener, this);
+  touchListener = design::listenForTouches(this);
 
   const design::Scales scales = design::scalesFor(winSize);
   scaleX = scales.scaleX;
