@@ -185,9 +185,6 @@ bool Player::setUp() {
       SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     }
   }
-  // A software framebuffer starts several times faster under a virtual X server, and the
-  // pictures come out the same. SDL_FRAMEBUFFER_ACCELERATION in the environment wins.
-  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
 
   scenePoints_ = options_.size;
   if (options_.fullscreen) {

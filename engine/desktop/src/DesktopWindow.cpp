@@ -71,6 +71,10 @@ bool DesktopWindow::desktopSizeInPoints(Size& points, std::string* error) {
 }
 
 bool DesktopWindow::open(const std::string& title, const Options& options, std::string* error) {
+  // The software renderer's window framebuffer made without GL starts several times faster
+  // under a virtual X server, holds no emulated GL, and its pixels are the same.
+  // SDL_FRAMEBUFFER_ACCELERATION in the environment wins.
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(error, "no display");
   videoStarted_ = true;
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;

@@ -39,6 +39,7 @@ class DesktopWindow {
   // A window-less drawing surface of `points` pixels; false with *error on failure.
   bool openOffscreen(Size points, std::string* error);
   bool isOffscreen() const { return surface_ != nullptr; }
+  SDL_Window* sdlWindow() const { return window_; }  // null off-screen
 
   // The size a fullscreen window will have, in points, before it is opened.
   static bool desktopSizeInPoints(Size& points, std::string* error);

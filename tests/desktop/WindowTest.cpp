@@ -1,0 +1,123 @@
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "PlayArea.h"
+#include "engine/Engine.h"
+#include "engine/desktop/DesktopWindow.h"
+
+namespace {
+
+engine::Node* findNamed(engine::Node* node, const std::string& name) {
+  if (node->getName() == name) return node;
+  for (engine::Node* child : node->getChildren()) {
+    if (engine::Node* found = findNamed(child, name)) return found;
+  }
+  return nullptr;
+}
+
+SDL_Event mouse(Uint32 type, int x, int y) {
+  SDL_Event event{};
+  event.type = type;
+  if (type == SDL_MOUSEMOTION) {
+    event.motion.x = x;
+    event.motion.y = y;
+    event.motion.which = 0;
+  } else {
+    event.button.x = x;
+    event.button.y = y;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.which = 0;
+  }
+  return event;
+}
+
+// A window made square after the game laid itself out for 1136 x 640: the picture is scaled
+// to fit with bars above and below, and a click lands on the picture under the pointer.
+class ResizedWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    engine::Director::getInstance()->reset();
+    engine::Director::getInstance()->setWinSize({1136, 640});
+    engine::setContentRoot(PMP_CONTENT_DIR);
+    std::string error;
+    ASSERT_TRUE(window.open("My Game", {{1136, 640}, false}, &error)) << error;
+    SDL_SetWindowSize(window.sdlWindow(), 800, 800);
+    SDL_PumpEvents();
+    window.refreshViewport();
+  }
+  void TearDown() override {
+    engine::Director::getInstance()->reset();
+    engine::Director::getInstance()->setRenderer(nullptr);
+  }
+  engine::desktop::DesktopWindow window;
+  engine::desktop::TouchInput input;
+};
+
+TEST_F(ResizedWindow, ViewPointsFollowTheLetterbox) {
+  ASSERT_EQ(window.windowPoints().width, 800.0f);
+  ASSERT_EQ(window.windowPoints().height, 800.0f);
+  const float scale = 800.0f / 1136.0f;
+  const float bar = (800.0f - 640.0f * scale) / 2.0f;
+  const engine::Vec2 centre = window.windowToView({400, 400});
+  EXPECT_NEAR(centre.x, 568.0f, 0.01f);
+  EXPECT_NEAR(centre.y, 320.0f, 0.01f);
+  const engine::Vec2 corner = window.windowToView({0, bar});
+  EXPECT_NEAR(corner.x, 0.0f, 0.01f);
+  EXPECT_NEAR(corner.y, 0.0f, 0.01f);
+  EXPECT_LT(window.windowToView({400, bar / 2}).y, 0.0f);  // on the bar: above the scene
+}
+
+TEST_F(ResizedWindow, ClickOnAKeysPictureStrikesThatKey) {
+  engine::Scene* scene = engine::Scene::create();
+  scene->addChild(PlayArea::create());
+  engine::Director::getInstance()->setRenderer(&window.sceneRenderer());
+  engine::Director::getInstance()->runWithScene(scene);
+  engine::Director::getInstance()->runFrame(0.0);
+
+  // Where key 4 is drawn in the window, from the drawing transform alone.
+  engine::Node* key = findNamed(scene, "Key_4");
+  ASSERT_NE(key, nullptr);
+  const auto quad = engine::desktop::nodeQuadInPixels(*key, window.sceneRenderer().viewport());
+  const int x = static_cast<int>((quad[0].x + quad[2].x) / 2);
+  const int y = static_cast<int>((quad[0].y + quad[2].y) / 2);
+
+  EXPECT_TRUE(input.handle(mouse(SDL_MOUSEBUTTONDOWN, x, y), window));
+  EXPECT_TRUE(input.mouseDown());
+  EXPECT_TRUE(input.handle(mouse(SDL_MOUSEMOTION, x + 2, y), window));
+  EXPECT_TRUE(input.handle(mouse(SDL_MOUSEBUTTONUP, x + 2, y), window));
+  EXPECT_FALSE(input.mouseDown());
+  engine::Director::getInstance()->runFrame(1.0 / 60);
+  for (int n = 1; n <= 11; ++n) {
+    EXPECT_EQ(findNamed(scene, "Light_Key_" + std::to_string(n))->isVisible(), n == 4)
+        << "light " << n;
+  }
+
+  // The drawn frame has the bars: black above the scene, the scene's picture inside it.
+  std::string error;
+  const std::string shot = ::testing::TempDir() + "/resized.png";
+  ASSERT_TRUE(window.saveScreenshot(shot, &error)) << error;
+  SDL_Surface* loaded = IMG_Load(shot.c_str());
+  ASSERT_NE(loaded, nullptr) << IMG_GetError();
+  SDL_Surface* pixels = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(loaded);
+  ASSERT_NE(pixels, nullptr);
+  EXPECT_EQ(pixels->w, 800);
+  EXPECT_EQ(pixels->h, 800);
+  auto at = [&](int px, int py) {
+    return reinterpret_cast<const Uint32*>(static_cast<const char*>(pixels->pixels) +
+                                           static_cast<long>(py) * pixels->pitch)[px] &
+           0xFFFFFF;
+  };
+  const int bar = static_cast<int>((800.0f - 640.0f * 800.0f / 1136.0f) / 2.0f);
+  EXPECT_EQ(at(400, bar / 2), 0u);        // the bar above
+  EXPECT_EQ(at(400, 800 - bar / 2), 0u);  // the bar below
+  EXPECT_NE(at(400, bar + 5), 0u);        // the scene's background
+  EXPECT_NE(at(x, y), 0u);                // the key
+  SDL_FreeSurface(pixels);
+}
+
+}  // namespace
