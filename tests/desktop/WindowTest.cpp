@@ -2,7 +2,9 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "PlayArea.h"
 #include "engine/Engine.h"
@@ -118,6 +120,60 @@ TEST_F(ResizedWindow, ClickOnAKeysPictureStrikesThatKey) {
   EXPECT_NE(at(400, bar + 5), 0u);        // the scene's background
   EXPECT_NE(at(x, y), 0u);                // the key
   SDL_FreeSurface(pixels);
+}
+
+SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
+  SDL_Event event{};
+  event.type = type;
+  event.tfinger.touchId = 1;
+  event.tfinger.fingerId = id;
+  event.tfinger.x = x;
+  event.tfinger.y = y;
+  return event;
+}
+
+// Fingers of a touch screen are touches with the smallest free id; a move carries every finger
+// down, the first one down first; began and ended carry the finger that came or went. The
+// mouse SDL makes up from a finger is not a second touch.
+TEST_F(ResizedWindow, FingersAreAllAtOnceTouches) {
+  engine::Scene* scene = engine::Scene::create();
+  engine::Node* layer = engine::Layer::create();
+  scene->addChild(layer);
+  engine::Director::getInstance()->runWithScene(scene);
+  engine::Director::getInstance()->runFrame(0.0);
+  std::vector<std::string> seen;
+  auto record = [&seen](const char* phase) {
+    return [&seen, phase](const std::vector<engine::Touch*>& touches, engine::Event*) {
+      std::string line = phase;
+      for (const engine::Touch* touch : touches) {
+        line += " " + std::to_string(touch->getId()) + "@" +
+                std::to_string(static_cast<int>(std::lround(touch->getLocationInView().x))) + "," +
+                std::to_string(static_cast<int>(std::lround(touch->getLocationInView().y)));
+      }
+      seen.push_back(line);
+    };
+  };
+  engine::TouchListener* listener = engine::TouchListener::create();
+  listener->onTouchesBegan = record("began");
+  listener->onTouchesMoved = record("moved");
+  listener->onTouchesEnded = record("ended");
+  engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
+      listener, layer);
+
+  // The 800 x 800 window shows the 1136 x 640 scene between bars: window (400, 400) is the
+  // scene's centre, and a quarter of the width is a quarter of the scene's.
+  input.handle(finger(SDL_FINGERDOWN, 100, 0.25f, 0.5f), window);
+  input.handle(finger(SDL_FINGERDOWN, 200, 0.75f, 0.5f), window);
+  SDL_Event synthetic = mouse(SDL_MOUSEBUTTONDOWN, 600, 400);
+  synthetic.button.which = SDL_TOUCH_MOUSEID;
+  EXPECT_TRUE(input.handle(synthetic, window));
+  input.handle(finger(SDL_FINGERMOTION, 200, 0.5f, 0.5f), window);
+  input.handle(finger(SDL_FINGERUP, 100, 0.25f, 0.5f), window);
+  input.handle(finger(SDL_FINGERDOWN, 300, 0.5f, 0.5f), window);
+  const std::vector<std::string> expected{"began 0@284,320", "began 1@852,320",
+                                          "moved 0@284,320 1@568,320", "ended 0@284,320",
+                                          "began 0@568,320"};
+  EXPECT_EQ(seen, expected);
 }
 
 }  // namespace
