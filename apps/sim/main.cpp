@@ -61,11 +61,15 @@ std::string findContent() {
 
 // The --store file must be one the run can keep its values in: a folder is refused, and a
 // missing file is created now, so that a run whose store cannot be kept stops before it starts
-// rather than ending "successfully" with nothing kept. Returns what is wrong, or "".
+// rather than ending "successfully" with nothing kept. Anything else that is not a plain file
+// is refused too: a pipe would block the first read, and the store's write-and-rename would
+// put a plain file in place of a device. Returns what is wrong, or "".
 std::string prepareStoreFile(const std::string& path) {
   std::error_code error;
   if (fs::is_directory(path, error)) return "is a folder";
-  if (fs::exists(path, error)) return {};
+  if (fs::exists(path, error)) {
+    return fs::is_regular_file(path, error) ? std::string() : std::string("is not a plain file");
+  }
   engine::FileStore created(path);
   created.flush();  // says why on standard error when it fails
   return created.lastFlushSucceeded() ? std::string() : std::string("cannot be created");

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -91,6 +92,7 @@ TEST(SimInvocation, ArgumentsThatCannotBeUsedStopTheRunBeforeItStarts) {
   pmp::test::TempDir dir;
   pmp::test::writeFile(dir.file("s.sim"), kScript);
   fs::create_directory(dir.path() / "folder");
+  ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0600), 0);
   const struct {
     std::vector<std::string> args;
     int status;
@@ -99,6 +101,7 @@ TEST(SimInvocation, ArgumentsThatCannotBeUsedStopTheRunBeforeItStarts) {
       {{"folder"}, 1, "cannot read the script folder: it is a folder"},
       {{"no-such.sim"}, 1, "cannot read the script no-such.sim"},
       {{"--store", "folder", "s.sim"}, 2, "--store folder is a folder"},
+      {{"--store", "pipe", "s.sim"}, 2, "--store pipe is not a plain file"},
       {{"--store", "no-such-folder/store.txt", "s.sim"},
        2,
        "--store no-such-folder/store.txt cannot be created"},
