@@ -149,16 +149,16 @@ bool parseLine(const std::string& line, int number, std::optional<Command>& comm
     case Command::Kind::Frames: {
       if (!wantArgs(1, "a whole number of frames (frames N)")) return false;
       // Any decimal spelling of a whole number counts ("60", "60.0", "1e3"), as for every other
-      // number of a script; beyond 2^53 a double no longer tells whole numbers apart.
-      constexpr double kMostFrames = 9007199254740992.0;
+      // number of a script.
       const std::string& t = tokens[1];
       double n = 0.0;
       if (!parseNumber(t, n) || n < 0.0 || n != std::floor(n)) {
         error = "frames: \"" + t + "\" is not a whole number of 0 or more";
         return false;
       }
-      if (n > kMostFrames) {
-        error = "frames: \"" + t + "\" is not a whole number of 0 or more up to 9007199254740992";
+      if (n > static_cast<double>(kMostFrames)) {
+        error = "frames: \"" + t + "\" is not a whole number of 0 or more up to " +
+                std::to_string(kMostFrames);
         return false;
       }
       c.frames = static_cast<std::uint64_t>(n);

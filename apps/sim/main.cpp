@@ -15,6 +15,7 @@
 #include <string>
 
 #include "engine/FileStore.h"
+#include "engine/Log.h"
 #include "engine/headless/HeadlessPlatform.h"
 #include "engine/headless/TracingStore.h"
 #include "sim/Script.h"
@@ -169,6 +170,13 @@ class Simulator {
         launch();
         break;
       case Command::Kind::Advance:
+        // The count depends on the interval the game set, so it is checked here, not when the
+        // line is read.
+        if (platform_.framesFor(c.seconds) > sim::kMostFrames) {
+          error = engine::formatString("advance: %g seconds are more than %llu frames", c.seconds,
+                                       static_cast<unsigned long long>(sim::kMostFrames));
+          return kExitMalformed;
+        }
         platform_.advance(c.seconds);
         break;
       case Command::Kind::Frames:

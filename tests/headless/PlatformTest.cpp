@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -181,7 +182,9 @@ TEST(HeadlessPlatform, AdvanceRunsTheRoundedNumberOfFrames) {
   const struct {
     double seconds;
     std::uint64_t frames;
-  } cases[] = {{0.0, 0}, {-1.0, 0}, {1.0, 60}, {2.5, 150}, {0.008, 0}, {0.009, 1}, {3600, 216000}};
+  } cases[] = {
+      {0.0, 0},   {-1.0, 0},  {1.0, 60},      {2.5, 150},
+      {0.008, 0}, {0.009, 1}, {3600, 216000}, {1e300, std::numeric_limits<std::uint64_t>::max()}};
   for (const auto& c : cases) EXPECT_EQ(platform.framesFor(c.seconds), c.frames) << c.seconds;
 }
 

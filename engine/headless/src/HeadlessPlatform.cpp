@@ -1,6 +1,7 @@
 #include "engine/headless/HeadlessPlatform.h"
 
 #include <cmath>
+#include <limits>
 
 #include "engine/headless/RecordingAudio.h"
 #include "engine/headless/TracingStore.h"
@@ -162,7 +163,12 @@ void HeadlessPlatform::launch(const std::function<void()>& loadLibrary) {
 std::uint64_t HeadlessPlatform::framesFor(double seconds) const {
   const double interval = Director::getInstance()->getAnimationInterval();
   if (!(seconds > 0.0) || !(interval > 0.0)) return 0;
-  return static_cast<std::uint64_t>(std::llround(seconds / interval));
+  const double frames = std::round(seconds / interval);
+  // Beyond what the count can hold the conversion would be undefined; the most frames there
+  // are is what such a span asks for.
+  constexpr double kBeyond = 18446744073709551616.0;  // 2^64
+  if (!(frames < kBeyond)) return std::numeric_limits<std::uint64_t>::max();
+  return static_cast<std::uint64_t>(frames);
 }
 
 void HeadlessPlatform::frames(int count) {

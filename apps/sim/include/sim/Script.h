@@ -10,6 +10,10 @@
 
 namespace sim {
 
+// The most frames one command may ask for: beyond 2^53 a double no longer tells whole numbers
+// apart, and no script means to wait that long.
+constexpr std::uint64_t kMostFrames = std::uint64_t{1} << 53;
+
 // One line of a simulator script, checked for form (command, argument count, numbers) but not
 // yet for when it may run.
 struct Command {
