@@ -378,6 +378,11 @@ void Player::pace(Clock::time_point& deadline) {
 
 int Player::interactive() {
   engine::Director* director = engine::Director::getInstance();
+  const bool vsynced = window_->pacedByDisplay(director->getAnimationInterval());
+  if (options_.verbose) {
+    std::fprintf(stderr, "pocket-melody: frames paced by %s\n",
+                 vsynced ? "the display's vertical sync" : "the clock");
+  }
   Clock::time_point last = Clock::now();
   Clock::time_point deadline = last;
   for (;;) {
@@ -394,7 +399,7 @@ int Player::interactive() {
     const double dt = std::min(std::chrono::duration<double>(now - last).count(), 3 * interval);
     last = now;
     frame(dt);
-    pace(deadline);
+    if (!vsynced) pace(deadline);
   }
 }
 
@@ -402,13 +407,19 @@ int Player::replay(const std::vector<sim::Command>& script) {
   engine::Director* director = engine::Director::getInstance();
   auto* dispatcher = director->getEventDispatcher();
   Clock::time_point deadline = Clock::now();
+  bool vsynced = false;
+  if (options_.fast) {
+    window_->stopWaitingForDisplay();
+  } else {
+    vsynced = window_->pacedByDisplay(director->getAnimationInterval());
+  }
   auto runFrames = [&](std::uint64_t count) {
     for (std::uint64_t i = 0; i < count; ++i) {
       if (!pumpEvents()) return false;
       // In the background time passes, but no frame runs.
       if (!director->isAnimating()) continue;
       frame(director->getAnimationInterval());
-      if (!options_.fast) pace(deadline);
+      if (!options_.fast && !vsynced) pace(deadline);
     }
     return true;
   };

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 
@@ -130,6 +131,29 @@ bool DesktopWindow::makeRenderer(std::string* error) {
   sceneRenderer_ = std::make_unique<SceneRenderer>(renderer_, Viewport{});
   refreshViewport();
   return true;
+}
+
+bool DesktopWindow::pacedByDisplay(float interval) {
+  if (!vsync_ || window_ == nullptr || interval <= 0.0f) return false;
+  SDL_DisplayMode mode{};
+  const bool known = SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0;
+  const float wanted = 1.0f / interval;
+  // A software renderer has nothing to wait for: its "vsync" does not pace.
+  SDL_RendererInfo info{};
+  const bool software =
+      SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  if (known && !software &&
+      std::fabs(static_cast<float>(mode.refresh_rate) - wanted) < 0.05f * wanted) {
+    return true;
+  }
+  // Waiting for a refresh at another rate would drop frames on top of the clock's pacing.
+  stopWaitingForDisplay();
+  return false;
+}
+
+void DesktopWindow::stopWaitingForDisplay() {
+  if (renderer_ != nullptr && vsync_) SDL_RenderSetVSync(renderer_, 0);
+  vsync_ = false;
 }
 
 void DesktopWindow::setTitle(const std::string& title) {

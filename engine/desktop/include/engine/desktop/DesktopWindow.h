@@ -52,6 +52,11 @@ class DesktopWindow {
   void refreshViewport();  // after a resize or a move to a screen of another density
   SceneRenderer& sceneRenderer() { return *sceneRenderer_; }
   bool vsync() const { return vsync_; }
+  // Frames every `interval` seconds: true when the display's vertical sync does the pacing (it
+  // refreshes at that rate and the renderer waits for it); otherwise vsync is turned off and
+  // the caller paces frames by the clock.
+  bool pacedByDisplay(float interval);
+  void stopWaitingForDisplay();  // presents return at once (a script run as fast as it can)
   std::string describe() const;  // video driver, renderer, sizes
 
   // Window point (mouse and touch coordinates) to a view point of the scene.
