@@ -135,6 +135,15 @@ int Player::run() {
       if (c.kind == sim::Command::Kind::Window) options_.size = c.window;
     }
   }
+  const std::string content = options_.content.empty() ? findContentDir() : options_.content;
+  std::error_code code;
+  if (!std::filesystem::is_directory(content, code)) {
+    std::fprintf(stderr,
+                 "pocket-melody: no content folder at \"%s\" (choose one with --content DIR)\n",
+                 content.c_str());
+    return 2;
+  }
+  engine::setContentRoot(content);
   if (!setUp()) return 1;
   launch();
   if (windowFailed_) {
@@ -149,7 +158,6 @@ int Player::run() {
 }
 
 bool Player::setUp() {
-  engine::setContentRoot(options_.content.empty() ? findContentDir() : options_.content);
   // Every picture is decoded while the loading screen shows, so that no scene's first visit
   // waits for a decoder.
   std::vector<std::string> pictures;

@@ -186,6 +186,18 @@ TEST(PlayerRun, TapInTheWindowSoundsTheKeysNote) {
   EXPECT_NEAR(fixtures::measuredPitch(note, 0, 48000), 329.63, 329.63 * 0.02);
 }
 
+// Without --store the settings live where the XDG rules put a program's data.
+TEST(PlayerRun, StoreDefaultsToTheXdgDataFolder) {
+  const std::string dir = fixtures::tempDir() + "/xdg";
+  std::ofstream(fixtures::tempDir() + "/xdg.sim") << "advance 0.1\n";
+  const std::string command = "env -u DISPLAY XDG_DATA_HOME=" + dir +
+                              " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + PMP_PLAYER +
+                              " --fast --script " + fixtures::tempDir() + "/xdg.sim 2>/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  // Every launch stores the music as on.
+  EXPECT_NE(slurp(dir + "/pocket-melody-parade/store").find("SoundOn=true"), std::string::npos);
+}
+
 TEST(PlayerRun, MalformedScriptIsRefusedNamingItsLine) {
   const PlayerResult run = runPlayer("malformed", kDisk + "SDL_AUDIODRIVER=dummy", "--fast",
                                      "launch\nadvance 1\nadvance -1\n");
@@ -246,6 +258,9 @@ TEST(PlayerRun, SizeOptionLaysTheGameOutForTheWindowAndBadOptionsAreRefused) {
   EXPECT_TRUE(engine::readPictureSize(shot, w, h));
   EXPECT_EQ(w, 800);
   EXPECT_EQ(h, 600);
+  const PlayerResult noContent = runPlayer("nocontent", kDisk, "--content /no/such/folder");
+  EXPECT_EQ(noContent.status, 2);
+  EXPECT_NE(noContent.err.find("/no/such/folder"), std::string::npos) << noContent.err;
   for (const char* bad : {"--size 800", "--size 0x600", "--frobnicate"}) {
     const PlayerResult refused = runPlayer("bad", kDisk, bad);
     EXPECT_EQ(refused.status, 2) << bad;
