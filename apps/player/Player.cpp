@@ -436,10 +436,18 @@ int Player::replay(const std::vector<sim::Command>& script) {
     switch (c.kind) {
       default:  // window and launch took effect before the start; the rest was refused
         break;
-      case sim::Command::Kind::Advance:
-        going = runFrames(
-            static_cast<std::uint64_t>(std::llround(c.seconds / director->getAnimationInterval())));
+      case sim::Command::Kind::Advance: {
+        // The count depends on the interval the game set, so it is checked here, as the
+        // simulator does.
+        const double frames = std::round(c.seconds / director->getAnimationInterval());
+        if (!(frames >= 0.0) || frames > static_cast<double>(sim::kMostFrames)) {
+          std::fprintf(stderr, "script:%d: advance: %g seconds are more than %llu frames\n", c.line,
+                       c.seconds, static_cast<unsigned long long>(sim::kMostFrames));
+          return 2;
+        }
+        going = runFrames(static_cast<std::uint64_t>(frames));
         break;
+      }
       case sim::Command::Kind::Frames:
         going = runFrames(c.frames);
         break;

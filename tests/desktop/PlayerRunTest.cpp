@@ -203,6 +203,11 @@ TEST(PlayerRun, MalformedScriptIsRefusedNamingItsLine) {
                                      "launch\nadvance 1\nadvance -1\n");
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find("script:3:"), std::string::npos) << run.err;
+  // A span no run could finish is refused too, not attempted.
+  const PlayerResult endless =
+      runPlayer("endless", kDisk + "SDL_AUDIODRIVER=dummy", "--fast", "launch\nadvance 1e300\n");
+  EXPECT_EQ(endless.status, 2);
+  EXPECT_NE(endless.err.find("script:2:"), std::string::npos) << endless.err;
 }
 
 TEST(PlayerRun, WithoutADisplayOneLineNamesTheOffScreenWay) {
