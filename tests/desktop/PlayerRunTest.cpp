@@ -144,13 +144,10 @@ TEST(PlayerRun, TapInTheWindowSoundsTheKeysNote) {
          << "advance 3.5\n"
          << "tap 292 470\n"  // key 3
          << "advance 1.5\n";
-  // SDL's X11 video starts libdbus, which keeps a buffer that only dbus_shutdown() frees, and
-  // SDL never calls it: not a leak of ours, so leak checking leaves that library out.
-  const std::string suppressions = fixtures::tempDir() + "/lsan.supp";
-  std::ofstream(suppressions) << "leak:libdbus-1.so\n";
+  // SDL's X11 video leaks in libdbus, not in our code: leak checking leaves that library out.
   const PlayerResult run =
       runPlayer("window",
-                "LSAN_OPTIONS=suppressions=" + suppressions +
+                std::string("LSAN_OPTIONS=suppressions=") + PMP_LSAN_SUPPRESSIONS +
                     " SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + sound,
                 "--verbose", script.str(), "xvfb-run -a -s '-screen 0 1280x800x24'");
   ASSERT_EQ(run.status, 0) << run.err;
