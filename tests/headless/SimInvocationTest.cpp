@@ -1,67 +1,27 @@
 // pocket-melody-sim as a caller sees it: arguments, standard input, exit status, standard error.
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "TestSupport.h"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
 
-struct SimRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using SimRun = pmp::test::ProgramRun;
 
 // Runs the simulator in `dir` with `input` on its standard input.
 SimRun runSim(const std::vector<std::string>& args, const std::string& input,
               const pmp::test::TempDir& dir) {
   const std::string inPath = dir.file(".stdin");
-  const std::string outPath = dir.file(".stdout");
-  const std::string errPath = dir.file(".stderr");
   pmp::test::writeFile(inPath, input);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
-  posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  std::vector<std::string> all = {PMP_SIM_BINARY};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  SimRun run;
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, PMP_SIM_BINARY, &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) {
-    run.err = "posix_spawn failed";
-    return run;
-  }
-  int wstatus = 0;
-  while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
-  }
-  run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  run.out = pmp::test::readFile(outPath);
-  run.err = pmp::test::readFile(errPath);
-  return run;
+  return pmp::test::runProgram(PMP_SIM_BINARY, args, dir.path().string(), inPath);
 }
 
 const char* const kScript = "launch\nadvance 0.5\ntap 100 100\ndump-store\n";

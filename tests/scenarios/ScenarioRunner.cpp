@@ -11,11 +11,6 @@
 // The simulator runs in {tmp}, so relative file names in a script land there. "{tmp}" is also
 // replaced in the .expect file.
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,8 +20,6 @@
 #include <vector>
 
 #include "TestSupport.h"
-
-extern char** environ;
 
 namespace {
 
@@ -108,43 +101,10 @@ Directives readDirectives(const std::string& script, const std::string& tmp) {
   return d;
 }
 
-struct SimRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using SimRun = pmp::test::ProgramRun;
 
 SimRun runSimulator(const std::vector<std::string>& args, const std::string& tmp) {
-  const std::string outPath = tmp + "/.stdout";
-  const std::string errPath = tmp + "/.stderr";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, tmp.c_str());
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  std::vector<std::string> all = {PMP_SIM_BINARY};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  SimRun run;
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, PMP_SIM_BINARY, &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) {
-    run.err = "posix_spawn failed";
-    return run;
-  }
-  int wstatus = 0;
-  while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
-  }
-  run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  run.out = pmp::test::readFile(outPath);
-  run.err = pmp::test::readFile(errPath);
-  return run;
+  return pmp::test::runProgram(PMP_SIM_BINARY, args, tmp, "/dev/null");
 }
 
 class ScenarioTest : public ::testing::TestWithParam<Scenario> {};

@@ -28,6 +28,18 @@ void writePng(const std::string& path, int width, int height);
 void writeFile(const std::string& path, const std::string& bytes);
 std::string readFile(const std::string& path);
 
+// What a program run by a test did: its exit status (128 + the signal that ended it; -1 when
+// it could not be started) and what it wrote.
+struct ProgramRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+// Runs `program` with `args` in `workDir`, its standard input read from `inputPath`; its
+// standard output and error are collected through files in workDir.
+ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args,
+                      const std::string& workDir, const std::string& inputPath);
+
 // The trace's JSON Lines, each parsed; a line that is not a JSON object is a test failure
 // reported through `error` (the result then holds the lines before it).
 std::vector<nlohmann::json> parseTraceLines(const std::string& text, std::string* error);
