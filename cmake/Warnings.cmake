@@ -4,5 +4,11 @@ function(pmp_warnings target)
     -Wno-sign-conversion -Wnon-virtual-dtor -Woverloaded-virtual -Wformat=2)
   if(PMP_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
+    # g++ 12's optimiser reports overlapping copies inside std::string concatenations that
+    # cannot overlap (-Wrestrict, only with optimisation): still shown, no longer fatal.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+       AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+      target_compile_options(${target} PRIVATE -Wno-error=restrict)
+    endif()
   endif()
 endfunction()

@@ -21,8 +21,15 @@ std::string layerName(Scene* scene) {
 }
 
 std::string boxJson(const Rect& r) {
-  return "[" + JsonValue::of(r.minX).text + "," + JsonValue::of(r.minY).text + "," +
-         JsonValue::of(r.maxX).text + "," + JsonValue::of(r.maxY).text + "]";
+  // Appended piece by piece: g++ 12's optimiser misreads a chain of operator+ here as an
+  // overlapping copy (-Wrestrict) in Release builds.
+  std::string json = "[";
+  for (float edge : {r.minX, r.minY, r.maxX, r.maxY}) {
+    if (json.size() > 1) json += ',';
+    json += JsonValue::of(edge).text;
+  }
+  json += ']';
+  return json;
 }
 
 class NullRenderer : public Renderer {
