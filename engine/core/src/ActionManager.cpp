@@ -20,10 +20,17 @@ Action* ActionManager::add(ActionPtr action, Node* target) {
 }
 
 void ActionManager::removeAllFromTarget(Node* target) {
+  if (target != nullptr) drop(target);
+}
+
+void ActionManager::drop(const Node* target) {
+  const auto doomedEntry = [target](const Entry& e) {
+    return e.action && (target == nullptr || e.target == target);
+  };
   if (updating_) {
     // The action being stepped may be one of these: keep the objects until the loop is over.
     for (Entry& e : entries_) {
-      if (e.target != target || !e.action) continue;
+      if (!doomedEntry(e)) continue;
       e.action->cancel();
       graveyard_.push_back(std::move(e.action));
       ++dead_;
@@ -34,7 +41,7 @@ void ActionManager::removeAllFromTarget(Node* target) {
   // out and tidy the list first, destroy them after.
   std::vector<ActionPtr> doomed;
   for (Entry& e : entries_)
-    if (e.target == target && e.action) doomed.push_back(std::move(e.action));
+    if (doomedEntry(e)) doomed.push_back(std::move(e.action));
   if (doomed.empty()) return;
   std::erase_if(entries_, [](const Entry& e) { return !e.action; });
 }
@@ -86,21 +93,7 @@ void ActionManager::update(double dt) {
 }
 
 void ActionManager::clear() {
-  if (updating_) {
-    for (Entry& e : entries_) {
-      if (!e.action) continue;
-      e.action->cancel();
-      graveyard_.push_back(std::move(e.action));
-      ++dead_;
-    }
-    return;
-  }
-  std::vector<ActionPtr> doomed;
-  for (Entry& e : entries_)
-    if (e.action) doomed.push_back(std::move(e.action));
-  entries_.clear();
-  graveyard_.clear();
-  dead_ = 0;
+  drop(nullptr);
 }
 
 }  // namespace engine

@@ -24,6 +24,9 @@ class ActionManager {
   void clear();
 
  private:
+  // Drops the actions of `target`, or of every node when it is null.
+  void drop(const Node* target);
+
   struct Entry {
     Node* target;
     ActionPtr action;
