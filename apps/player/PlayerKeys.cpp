@@ -15,14 +15,6 @@ constexpr std::array<SDL_Scancode, 11> kKeyRow = {
     SDL_SCANCODE_G, SDL_SCANCODE_H,         SDL_SCANCODE_J,         SDL_SCANCODE_K,
     SDL_SCANCODE_L, SDL_SCANCODE_SEMICOLON, SDL_SCANCODE_APOSTROPHE};
 
-engine::Node* findNamed(engine::Node* node, const std::string& name) {
-  if (node->getName() == name) return node;
-  for (engine::Node* child : node->getChildren()) {
-    if (engine::Node* found = findNamed(child, name)) return found;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 std::optional<engine::Vec2> keyboardTapPoint(int scancode, engine::Scene* running) {
@@ -34,7 +26,7 @@ std::optional<engine::Vec2> keyboardTapPoint(int scancode, engine::Scene* runnin
     if (kKeyRow[i] == scancode) target = "Key_" + std::to_string(i + 1);
   }
   if (target.empty()) return std::nullopt;
-  engine::Node* node = findNamed(layer, target);
+  engine::Node* node = layer->findNamed(target);
   if (node == nullptr) return std::nullopt;
   const engine::Size size = node->getContentSize();
   const engine::Vec2 world =

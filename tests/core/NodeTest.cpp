@@ -56,6 +56,25 @@ TEST_F(NodeTest, ChildrenAreKeptInZOrderThenArrivalOrder) {
   EXPECT_EQ(names(parent), (std::vector<std::string>{"e", "a", "d", "c", "b"}));
 }
 
+TEST_F(NodeTest, FindNamedSearchesTheNodeAndEverythingBelowIt) {
+  Node* root = Node::create();
+  root->setName("root");
+  Node* panel = Node::create();
+  panel->setName("panel");
+  Node* key = Node::create();
+  key->setName("key");
+  Node* twin = Node::create();
+  twin->setName("key");
+  root->addChild(panel);
+  panel->addChild(key);
+  root->addChild(twin);  // drawn after the panel: the panel's key is found first
+  EXPECT_EQ(root->findNamed("root"), root);
+  EXPECT_EQ(root->findNamed("key"), key);
+  EXPECT_EQ(panel->findNamed("panel"), panel);
+  EXPECT_EQ(panel->findNamed("root"), nullptr);
+  EXPECT_EQ(root->findNamed("nothing"), nullptr);
+}
+
 TEST_F(NodeTest, ParentHoldsItsChildrenAndRemovalReleases) {
   std::vector<std::string> log;
   Node* parent = Node::create();

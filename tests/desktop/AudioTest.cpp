@@ -264,12 +264,7 @@ TEST_F(GameSound, StruckKeysNoteIsInTheFirstBlockAfterTheTouchAndAtItsPitch) {
   std::vector<float> block(kPeriod * 2);
   audio->mixer().mix(block.data(), kPeriod);
 
-  engine::Node* key = nullptr;
-  for (engine::Node* child : playArea->getChildren()) {
-    for (engine::Node* grandchild : child->getChildren()) {
-      if (grandchild->getName() == "Key_1") key = grandchild;
-    }
-  }
+  engine::Node* key = playArea->findNamed("Key_1");
   ASSERT_NE(key, nullptr);
   const engine::Size size = key->getContentSize();
   const engine::Vec2 centre =

@@ -231,19 +231,9 @@ TEST(PlayAreaPicture, StruckKeyShowsItsLight) {
   director->runWithScene(scene);
   director->runFrame(0.0);
 
-  auto named = [&](const std::string& name) -> engine::Node* {
-    std::vector<engine::Node*> open{playArea};
-    while (!open.empty()) {
-      engine::Node* node = open.back();
-      open.pop_back();
-      if (node->getName() == name) return node;
-      for (engine::Node* child : node->getChildren()) open.push_back(child);
-    }
-    return nullptr;
-  };
-  engine::Node* key = named("Key_3");
-  engine::Node* light = named("Light_Key_3");
-  engine::Node* otherLight = named("Light_Key_8");
+  engine::Node* key = playArea->findNamed("Key_3");
+  engine::Node* light = playArea->findNamed("Light_Key_3");
+  engine::Node* otherLight = playArea->findNamed("Light_Key_8");
   ASSERT_TRUE(key != nullptr && light != nullptr && otherLight != nullptr);
   ASSERT_FALSE(light->isVisible());
 

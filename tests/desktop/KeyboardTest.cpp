@@ -10,14 +10,6 @@
 
 namespace {
 
-engine::Node* findNamed(engine::Node* node, const std::string& name) {
-  if (node->getName() == name) return node;
-  for (engine::Node* child : node->getChildren()) {
-    if (engine::Node* found = findNamed(child, name)) return found;
-  }
-  return nullptr;
-}
-
 class Keyboard : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -56,7 +48,7 @@ TEST_F(Keyboard, RowStrikesKeysOneToElevenInOrder) {
     tap(*point);
     engine::Director::getInstance()->runFrame(1.0 / 60);
     for (int other = 1; other <= 11; ++other) {
-      const engine::Node* light = findNamed(scene, "Light_Key_" + std::to_string(other));
+      const engine::Node* light = scene->findNamed("Light_Key_" + std::to_string(other));
       ASSERT_NE(light, nullptr);
       EXPECT_EQ(light->isVisible(), other == n) << "key " << n << ", light " << other;
     }
@@ -67,7 +59,7 @@ TEST_F(Keyboard, RowStrikesKeysOneToElevenInOrder) {
 // and the settings fan out, the back button travelling to its place.
 TEST_F(Keyboard, EscapeTapsWhereTheBackButtonIs) {
   engine::Scene* scene = show(PlayArea::create());
-  engine::Node* back = findNamed(scene, "Bt_Back");
+  engine::Node* back = scene->findNamed("Bt_Back");
   ASSERT_NE(back, nullptr);
   const auto point = keyboardTapPoint(SDL_SCANCODE_ESCAPE, scene);
   ASSERT_TRUE(point.has_value());

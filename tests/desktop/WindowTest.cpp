@@ -12,14 +12,6 @@
 
 namespace {
 
-engine::Node* findNamed(engine::Node* node, const std::string& name) {
-  if (node->getName() == name) return node;
-  for (engine::Node* child : node->getChildren()) {
-    if (engine::Node* found = findNamed(child, name)) return found;
-  }
-  return nullptr;
-}
-
 SDL_Event mouse(Uint32 type, int x, int y) {
   SDL_Event event{};
   event.type = type;
@@ -81,7 +73,7 @@ TEST_F(ResizedWindow, ClickOnAKeysPictureStrikesThatKey) {
   engine::Director::getInstance()->runFrame(0.0);
 
   // Where key 4 is drawn in the window, from the drawing transform alone.
-  engine::Node* key = findNamed(scene, "Key_4");
+  engine::Node* key = scene->findNamed("Key_4");
   ASSERT_NE(key, nullptr);
   const auto quad = engine::desktop::nodeQuadInPixels(*key, window.sceneRenderer().viewport());
   const int x = static_cast<int>((quad[0].x + quad[2].x) / 2);
@@ -94,7 +86,7 @@ TEST_F(ResizedWindow, ClickOnAKeysPictureStrikesThatKey) {
   EXPECT_FALSE(input.mouseDown());
   engine::Director::getInstance()->runFrame(1.0 / 60);
   for (int n = 1; n <= 11; ++n) {
-    EXPECT_EQ(findNamed(scene, "Light_Key_" + std::to_string(n))->isVisible(), n == 4)
+    EXPECT_EQ(scene->findNamed("Light_Key_" + std::to_string(n))->isVisible(), n == 4)
         << "light " << n;
   }
 

@@ -234,4 +234,12 @@ void Node::cleanup() {
   });
 }
 
+Node* Node::findNamed(const std::string& name) {
+  if (name_ == name) return this;
+  for (Node* child : children_) {
+    if (Node* found = child->findNamed(name)) return found;
+  }
+  return nullptr;
+}
+
 }  // namespace engine

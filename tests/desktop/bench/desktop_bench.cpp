@@ -63,14 +63,6 @@ void startGame() {
   engine::setContentRoot(PMP_CONTENT_DIR);
 }
 
-engine::Node* findNamed(engine::Node* node, const std::string& name) {
-  if (node->getName() == name) return node;
-  for (engine::Node* child : node->getChildren()) {
-    if (engine::Node* found = findNamed(child, name)) return found;
-  }
-  return nullptr;
-}
-
 engine::Vec2 viewCentre(const engine::Node& node) {
   const engine::Size size = node.getContentSize();
   const engine::Vec2 world =
@@ -108,7 +100,7 @@ void BM_PlayAreaFrameMidHop(benchmark::State& state) {
   engine::Director* director = engine::Director::getInstance();
   director->runFrame(kFrame);
   engine::Node* layer = director->getRunningScene()->getLayer();
-  const engine::Vec2 key = viewCentre(*findNamed(layer, "Key_5"));
+  const engine::Vec2 key = viewCentre(*layer->findNamed("Key_5"));
   int frame = 0;
   for (auto _ : state) {
     // A strike every 0.25 s keeps a Santa hopping and a light fading.
@@ -161,7 +153,7 @@ void BM_TouchToSound(benchmark::State& state) {
   SceneManager::go(PlayArea::create());
   engine::Director* director = engine::Director::getInstance();
   director->runFrame(kFrame);
-  const engine::Vec2 key = viewCentre(*findNamed(director->getRunningScene()->getLayer(), "Key_1"));
+  const engine::Vec2 key = viewCentre(*director->getRunningScene()->getLayer()->findNamed("Key_1"));
 
   std::atomic<bool> armed{false};
   std::atomic<Clock::rep> heard{0};

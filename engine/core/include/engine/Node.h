@@ -34,6 +34,9 @@ class Node : public Ref {
 
   void setName(const std::string& name) { name_ = name; }
   const std::string& getName() const { return name_; }
+  // This node or the first one below it, depth first in drawing order, named `name`; null when
+  // there is none.
+  Node* findNamed(const std::string& name);
 
   // --- geometry ---
   void setPosition(Vec2 position) { position_ = position; }
