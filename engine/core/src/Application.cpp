@@ -25,6 +25,10 @@ void Application::setAnimationInterval(float seconds) {
   Director::getInstance()->setAnimationInterval(seconds);
 }
 
+std::optional<Vec2> Application::keyTapPoint(const GameKey& /*key*/) const {
+  return std::nullopt;
+}
+
 Application* Application::getInstance() {
   return current;
 }

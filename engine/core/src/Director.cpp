@@ -96,6 +96,7 @@ void Director::swapScene() {
     old->release();
   }
   if (!running_->isRunning()) running_->onEnter();
+  redrawWanted_ = true;
   observer().onSceneShown(running_);
 }
 
@@ -111,7 +112,14 @@ void Director::runFrame(double dt) {
   swapScene();
   scheduler_.update(dt);
   actions_.update(dt);
-  if (renderer_ != nullptr && running_ != nullptr) renderer_->drawScene(running_);
+  lastFrameDrew_ = false;
+  if (renderer_ != nullptr && running_ != nullptr &&
+      (redrawWanted_ || detail::sceneRevision != drawnRevision_)) {
+    renderer_->drawScene(running_);
+    drawnRevision_ = detail::sceneRevision;
+    redrawWanted_ = false;
+    lastFrameDrew_ = true;
+  }
   AutoreleasePool::drain();
 }
 
@@ -144,6 +152,8 @@ void Director::reset() {
   interval_ = 1.0f / 60.0f;
   animating_ = true;
   renderer_ = nullptr;
+  redrawWanted_ = true;
+  lastFrameDrew_ = false;
   frames_ = 0;
   resetLayerFaultInjection();
 }

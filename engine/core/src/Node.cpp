@@ -96,6 +96,7 @@ void Node::addChild(Node* child, int localZOrder) {
   child->localZOrder_ = localZOrder;
   child->arrival_ = ++nextArrival;
   insertChild(child);
+  detail::sceneChanged();
   if (running_ && !child->running_) child->onEnter();
 }
 
@@ -119,6 +120,7 @@ void Node::setLocalZOrder(int z) {
   siblings.erase(std::find(siblings.begin(), siblings.end(), this));
   localZOrder_ = z;
   parent_->insertChild(this);
+  detail::sceneChanged();
 }
 
 void Node::removeChild(Node* child) {
@@ -131,6 +133,7 @@ void Node::removeChild(Node* child) {
   it = std::find(children_.begin(), children_.end(), child);
   if (it != children_.end()) children_.erase(it);
   child->parent_ = nullptr;
+  detail::sceneChanged();
   child->release();
 }
 
@@ -142,7 +145,9 @@ void Node::removeAllChildren() {
   while (!children_.empty()) removeChild(children_.back());
 }
 
-AffineTransform Node::getNodeToParentTransform() const {
+const AffineTransform& Node::getNodeToParentTransform() const {
+  if (!transformDirty_) return toParent_;
+  transformDirty_ = false;
   double cosine = 1.0, sine = 0.0;
   if (rotation_ != 0.0f) rotationOf(rotation_, cosine, sine);
   const double sx = scaleX_, sy = scaleY_;
@@ -150,7 +155,7 @@ AffineTransform Node::getNodeToParentTransform() const {
   const double a = cosine * sx, b = -sine * sx, c = sine * sy, d = cosine * sy;
   const double ax = static_cast<double>(anchor_.x) * contentSize_.width;
   const double ay = static_cast<double>(anchor_.y) * contentSize_.height;
-  AffineTransform t;
+  AffineTransform& t = toParent_;
   t.a = static_cast<float>(a);
   t.b = static_cast<float>(b);
   t.c = static_cast<float>(c);

@@ -81,6 +81,8 @@ const std::string& noFile() {
 }  // namespace
 
 bool readPictureSize(const std::string& path, int& width, int& height) {
+  // Opening a FIFO would block until someone writes to it: only regular files are pictures.
+  if (!isRegularFile(path)) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   const int first = in.peek();
@@ -101,7 +103,7 @@ Texture* Texture::create(const std::string& file) {
   texture->file_ = file;
   texture->path_ = contentPath(file);
   int width = 0, height = 0;
-  if (readPictureSize(texture->path_, width, height)) {
+  if (isContentFile(file) && readPictureSize(texture->path_, width, height)) {
     texture->width_ = width;
     texture->height_ = height;
   }
@@ -116,8 +118,7 @@ Texture* TextureCache::addImage(const std::string& file) {
   texture->retain();
   textures_.emplace(file, texture);
   if (!texture->valid() && warned_.insert(file).second) {
-    std::error_code error;
-    if (std::filesystem::exists(texture->getPath(), error))
+    if (isContentFile(file))
       warning("picture unreadable: %s", file.c_str());
     else
       warning("picture not found: %s", file.c_str());

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Director.h"
+#include "engine/DrawingOrder.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Observer.h"
@@ -12,16 +13,15 @@ namespace engine {
 
 namespace {
 
-// Drawing order: children below zero, the node, then the others. Listeners are served in the
-// reverse of this, so the node drawn last (on top) hears first.
-void collectDrawingOrder(Node* node, std::vector<Node*>& out) {
-  const auto& children = node->getChildren();
-  std::size_t i = 0;
-  for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i)
-    collectDrawingOrder(children[i], out);
-  out.push_back(node);
-  for (; i < children.size(); ++i) collectDrawingOrder(children[i], out);
-}
+// Collects, in drawing order, the nodes that have a listener.
+struct ListenerNodes {
+  std::vector<Node*>& nodes;
+  bool enter(Node&, const AffineTransform&) { return true; }
+  void visit(Node& node, const AffineTransform&) {
+    if (node.hasTouchListener()) nodes.push_back(&node);
+  }
+  void leave(Node&) {}
+};
 
 const TouchListener::Callback& callbackFor(const TouchListener& listener, TouchPhase phase) {
   switch (phase) {
@@ -69,10 +69,12 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(TouchListener* list
   }
   listener->retain();
   listener->owner_ = node;
+  node->touchListeners_.push_back(listener);
   listeners_.push_back(listener);
 }
 
 void EventDispatcher::removeListenersForNode(Node* node) {
+  if (node == nullptr || node->touchListeners_.empty()) return;
   std::vector<TouchListener*> removed;
   std::erase_if(listeners_, [&](TouchListener* l) {
     if (l->owner_ != node) return false;
@@ -83,6 +85,7 @@ void EventDispatcher::removeListenersForNode(Node* node) {
     l->owner_ = nullptr;
     l->release();
   }
+  node->touchListeners_.clear();
 }
 
 std::size_t EventDispatcher::listenerCount() const {
@@ -96,39 +99,53 @@ void EventDispatcher::dispatchTouches(TouchPhase phase, const std::vector<Touch>
   }
   Scene* scene = Director::getInstance()->getRunningScene();
   if (scene == nullptr || listeners_.empty()) return;
+  detail::sceneChanged();  // a touch is drawn at once, whatever it does
 
-  std::vector<Node*> order;
-  collectDrawingOrder(scene, order);
+  // A call-back that dispatches again (it should not, but may) gets buffers of its own; the
+  // outermost dispatch reuses the kept ones, so a steady dispatch allocates nothing.
+  Buffers local;
+  Buffers& buffers = dispatching_ ? local : buffers_;
+  const bool outermost = !dispatching_;
+  dispatching_ = true;
+
   // Who is to hear this event, topmost first, fixed before anyone is called: call-backs may
-  // add, remove or disable listeners and remove nodes.
-  std::vector<TouchListener*> audience;
-  for (auto node = order.rbegin(); node != order.rend(); ++node)
-    for (TouchListener* l : listeners_)
-      if (l->owner_ == *node) audience.push_back(l);
+  // add, remove or disable listeners and remove nodes. One walk of the running scene finds the
+  // nodes that have listeners; a node's own listeners hear in the order they were added.
+  buffers.nodes.clear();
+  ListenerNodes collect{buffers.nodes};
+  walkDrawingOrder(*scene, collect);
+  auto& audience = buffers.audience;
+  audience.clear();
+  for (auto node = buffers.nodes.rbegin(); node != buffers.nodes.rend(); ++node) {
+    for (TouchListener* l : (*node)->touchListeners_) audience.push_back(l);
+  }
   for (TouchListener* l : audience) l->retain();
 
-  std::vector<Touch> copies = touches;
-  std::vector<Touch*> list;
-  list.reserve(copies.size());
-  for (Touch& t : copies) list.push_back(&t);
+  buffers.copies.assign(touches.begin(), touches.end());
+  buffers.list.clear();
+  for (Touch& t : buffers.copies) buffers.list.push_back(&t);
   Event event;
 
   for (TouchListener* l : audience) {
     Node* owner = l->owner_;  // null once removed, by hand or with its node
     if (owner == nullptr || !l->enabled_ || !owner->isRunning()) continue;
-    TouchListener::Callback callback = callbackFor(*l, phase);
+    const TouchListener::Callback& callback = callbackFor(*l, phase);
     if (!callback) continue;
     owner->retain();
-    callback(list, &event);
+    // A copy: the call-back may replace itself on the listener while it runs.
+    TouchListener::Callback running = callback;
+    running(buffers.list, &event);
     owner->release();
   }
   for (TouchListener* l : audience) l->release();
+  if (outermost) dispatching_ = false;
 }
 
 void EventDispatcher::clear() {
   std::vector<TouchListener*> listeners;
   listeners.swap(listeners_);
   for (TouchListener* l : listeners) {
+    if (l->owner_ != nullptr) l->owner_->touchListeners_.clear();
     l->owner_ = nullptr;
     l->release();
   }

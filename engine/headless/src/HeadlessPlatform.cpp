@@ -99,25 +99,14 @@ HeadlessPlatform::HeadlessPlatform()
     : observer_(std::make_unique<Observer>(trace_)),
       audio_(std::make_unique<RecordingAudio>(trace_)),
       store_(std::make_unique<TracingStore>(trace_)),
-      renderer_(std::make_unique<NullRenderer>()) {
-  Director* director = Director::getInstance();
-  director->reset();  // whatever an earlier user of the engine left behind
-  setObserver(observer_.get());
-  AudioEngine::setInstance(audio_.get());
-  KeyValueStore::setInstance(store_.get());
-  director->setRenderer(renderer_.get());
-  director->setWinSize(window_);
-  engine::setContentRoot(PMP_CONTENT_DIR);
-}
+      renderer_(std::make_unique<NullRenderer>()),
+      contentRoot_(PMP_CONTENT_DIR),
+      engine_(std::make_unique<Engine>(*this)) {}
 
 HeadlessPlatform::~HeadlessPlatform() {
-  Director* director = Director::getInstance();
-  // Scenes may still report (logs, listeners) while they are torn down: keep listening.
-  director->reset();
-  director->setRenderer(nullptr);
-  setObserver(nullptr);
-  AudioEngine::setInstance(nullptr);
-  KeyValueStore::setInstance(nullptr);
+  // Scenes may still report (logs, listeners) while they are torn down: the trace listens
+  // until the engine has gone.
+  engine_.reset();
 }
 
 void HeadlessPlatform::setWindowSize(float width, float height) {
@@ -126,6 +115,7 @@ void HeadlessPlatform::setWindowSize(float width, float height) {
 }
 
 void HeadlessPlatform::setContentRoot(const std::string& directory) {
+  contentRoot_ = directory;
   engine::setContentRoot(directory);
 }
 
@@ -141,6 +131,14 @@ KeyValueStore& HeadlessPlatform::store() {
   return *store_;
 }
 
+EngineObserver& HeadlessPlatform::observer() {
+  return *observer_;
+}
+
+void HeadlessPlatform::loadGame() {
+  if (loadLibrary_) loadLibrary_();
+}
+
 void HeadlessPlatform::launch() {
   launch({});
 }
@@ -154,17 +152,10 @@ void HeadlessPlatform::launch(const std::function<void()>& loadLibrary) {
   time_ = 0.0;
   frame_ = 0;
   trace_.setClock(time_, frame_);
-  Director::getInstance()->setWinSize(window_);
   trace_.emit("launch",
               {{"width", JsonValue::of(window_.width)}, {"height", JsonValue::of(window_.height)}});
-  if (loadLibrary) loadLibrary();
-  Application* application = Application::getInstance();
-  if (application == nullptr) {
-    engine::warning("launch: no application object was created");
-    return;
-  }
-  application->initGLContextAttrs();
-  application->applicationDidFinishLaunching();
+  loadLibrary_ = loadLibrary;
+  engine_->launch();
 }
 
 std::uint64_t HeadlessPlatform::framesFor(double seconds) const {
@@ -196,34 +187,24 @@ void HeadlessPlatform::runFrames(std::uint64_t count) {
     if (!director->isAnimating()) continue;  // time passes, nothing moves
     ++frame_;
     trace_.setClock(time_, frame_);
-    director->runFrame(dt);
+    engine_->frame(dt);
   }
 }
 
 void HeadlessPlatform::touch(TouchPhase phase, const std::vector<Vec2>& viewPoints) {
-  std::vector<Touch> touches;
-  touches.reserve(viewPoints.size());
-  for (std::size_t i = 0; i < viewPoints.size(); ++i) {
-    touches.emplace_back(static_cast<int>(i), viewPoints[i]);
-  }
-  Director::getInstance()->getEventDispatcher()->dispatchTouches(phase, touches);
+  engine_->touch(phase, viewPoints);
 }
 
 void HeadlessPlatform::tap(Vec2 viewPoint) {
-  touch(TouchPhase::Began, {viewPoint});
-  touch(TouchPhase::Ended, {viewPoint});
+  engine_->tap(viewPoint);
 }
 
 void HeadlessPlatform::background() {
-  if (Application* application = Application::getInstance()) {
-    application->applicationDidEnterBackground();
-  }
+  engine_->background();
 }
 
 void HeadlessPlatform::foreground() {
-  if (Application* application = Application::getInstance()) {
-    application->applicationWillEnterForeground();
-  }
+  engine_->foreground();
 }
 
 void HeadlessPlatform::dump() {

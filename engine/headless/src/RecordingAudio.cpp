@@ -1,16 +1,12 @@
 #include "engine/headless/RecordingAudio.h"
 
-#include <sys/stat.h>
-
 #include "engine/Content.h"
 #include "engine/Log.h"
 
 namespace engine::headless {
 
 void RecordingAudio::checkFile(const std::string& file) {
-  struct stat info {};
-  const std::string path = engine::contentPath(file);
-  if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return;
+  if (engine::isContentFile(file)) return;
   if (warned_.insert(file).second) engine::warning("sound not found: %s", file.c_str());
 }
 

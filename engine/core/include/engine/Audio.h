@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -16,6 +17,9 @@ class AudioEngine {
   virtual void pauseBackgroundMusic() = 0;
   virtual void resumeBackgroundMusic() = 0;
   virtual bool isBackgroundMusicPlaying() = 0;
+  // Sounds to have ready before they are first played (decoded ahead where the service
+  // decodes); a service that needs nothing ahead ignores it.
+  virtual void preloadEffects(const std::vector<std::string>& /*files*/) {}
 
   // The installed service (not owned); a silent one when none is installed.
   static AudioEngine* getInstance();

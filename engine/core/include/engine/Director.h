@@ -49,7 +49,8 @@ class Renderer {
 // A frame (runFrame): the pending scene swap takes effect (the old scene exits, its actions,
 // timers and listener stop, it is released; the new one enters), then timers and then actions
 // advance by the frame's delta, then the renderer draws (once there is a running scene; it is
-// never handed null), then the autorelease pool is drained.
+// never handed null) if anything on screen changed since it last drew, then the autorelease
+// pool is drained.
 class Director {
  public:
   static Director* getInstance();
@@ -82,8 +83,17 @@ class Director {
   ActionManager* getActionManager() { return &actions_; }
   EventDispatcher* getEventDispatcher() { return &events_; }
 
-  void setRenderer(Renderer* renderer) { renderer_ = renderer; }  // not owned
+  void setRenderer(Renderer* renderer) {  // not owned
+    renderer_ = renderer;
+    redrawWanted_ = true;
+  }
   Renderer* getRenderer() const { return renderer_; }
+  // Something outside the scene changed what the screen shows (a resize, an exposure): the
+  // next frame draws even if nothing in the scene moved.
+  void requestRedraw() { redrawWanted_ = true; }
+  // Whether the last frame drew (a frame in which nothing on screen changed draws nothing, and
+  // the platform then presents nothing).
+  bool lastFrameDrew() const { return lastFrameDrew_; }
 
   // --- driven by the platform ---
   void runFrame(double dt);  // one frame, whatever isAnimating() says (the platform decides)
@@ -111,6 +121,9 @@ class Director {
   ActionManager actions_;
   EventDispatcher events_;
   Renderer* renderer_ = nullptr;
+  bool redrawWanted_ = true;
+  bool lastFrameDrew_ = false;
+  std::uint64_t drawnRevision_ = 0;
   std::uint64_t frames_ = 0;
 };
 

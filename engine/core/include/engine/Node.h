@@ -12,7 +12,17 @@
 namespace engine {
 
 class Action;
+class TouchListener;
 using ActionPtr = std::unique_ptr<Action>;
+
+namespace detail {
+// Grows with every change that can alter what is on screen (geometry, picture, visibility,
+// opacity, the tree itself): the frame loop draws only when it moved since the last drawing.
+inline std::uint64_t sceneRevision = 0;
+inline void sceneChanged() {
+  ++sceneRevision;
+}
+}  // namespace detail
 
 // A node of the scene graph. A parent retains its children; removing a child stops its actions
 // and timers (cleanup) and releases it. Positions are in the parent's coordinates, origin at
@@ -39,32 +49,60 @@ class Node : public Ref {
   Node* findNamed(const std::string& name);
 
   // --- geometry ---
-  void setPosition(Vec2 position) { position_ = position; }
-  void setPosition(float x, float y) { position_ = {x, y}; }
+  void setPosition(Vec2 position) {
+    position_ = position;
+    geometryChanged();
+  }
+  void setPosition(float x, float y) { setPosition(Vec2{x, y}); }
   Vec2 getPosition() const { return position_; }
   float getPositionX() const { return position_.x; }
   float getPositionY() const { return position_.y; }
-  void setScale(float scale) { scaleX_ = scaleY_ = scale; }
-  void setScaleX(float scale) { scaleX_ = scale; }
-  void setScaleY(float scale) { scaleY_ = scale; }
+  void setScale(float scale) {
+    scaleX_ = scaleY_ = scale;
+    geometryChanged();
+  }
+  void setScaleX(float scale) {
+    scaleX_ = scale;
+    geometryChanged();
+  }
+  void setScaleY(float scale) {
+    scaleY_ = scale;
+    geometryChanged();
+  }
   float getScaleX() const { return scaleX_; }
   float getScaleY() const { return scaleY_; }
-  void setRotation(float degrees) { rotation_ = degrees; }
+  void setRotation(float degrees) {
+    rotation_ = degrees;
+    geometryChanged();
+  }
   float getRotation() const { return rotation_; }
-  void setAnchorPoint(Vec2 anchor) { anchor_ = anchor; }  // fraction of the content size
+  void setAnchorPoint(Vec2 anchor) {  // fraction of the content size
+    anchor_ = anchor;
+    geometryChanged();
+  }
   Vec2 getAnchorPoint() const { return anchor_; }
-  void setContentSize(Size size) { contentSize_ = size; }
+  void setContentSize(Size size) {
+    contentSize_ = size;
+    geometryChanged();
+  }
   Size getContentSize() const { return contentSize_; }
   void setLocalZOrder(int z);
   int getLocalZOrder() const { return localZOrder_; }
 
-  void setVisible(bool visible) { visible_ = visible; }
+  void setVisible(bool visible) {
+    if (visible_ != visible) detail::sceneChanged();
+    visible_ = visible;
+  }
   bool isVisible() const { return visible_; }
-  void setOpacity(std::uint8_t opacity) { opacity_ = opacity; }
+  void setOpacity(std::uint8_t opacity) {
+    if (opacity_ != opacity) detail::sceneChanged();
+    opacity_ = opacity;
+  }
   std::uint8_t getOpacity() const { return opacity_; }
 
-  // The one transform used for drawing and for hit tests: content space -> parent space.
-  AffineTransform getNodeToParentTransform() const;
+  // The one transform used for drawing and for hit tests: content space -> parent space. Kept
+  // until the node's geometry changes.
+  const AffineTransform& getNodeToParentTransform() const;
   AffineTransform getNodeToWorldTransform() const;  // through the whole parent chain
   AffineTransform getWorldToNodeTransform() const;
   Vec2 convertToNodeSpace(Vec2 worldPoint) const;
@@ -93,12 +131,20 @@ class Node : public Ref {
   virtual void cleanup();  // stops actions and timers; recursively
   bool isRunning() const { return running_; }
 
+  // Whether a touch listener is registered with this node (kept by the event dispatcher).
+  bool hasTouchListener() const { return !touchListeners_.empty(); }
+
  protected:
   Node();
   ~Node() override;
 
  private:
+  friend class EventDispatcher;
   void insertChild(Node* child);
+  void geometryChanged() {
+    transformDirty_ = true;
+    detail::sceneChanged();
+  }
 
   Node* parent_ = nullptr;
   std::vector<Node*> children_;
@@ -114,6 +160,9 @@ class Node : public Ref {
   bool visible_ = true;
   std::uint8_t opacity_ = 255;
   bool running_ = false;
+  std::vector<TouchListener*> touchListeners_;  // registered with this node, in that order
+  mutable bool transformDirty_ = true;
+  mutable AffineTransform toParent_;
 };
 
 }  // namespace engine

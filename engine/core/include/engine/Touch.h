@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -57,11 +58,21 @@ class EventDispatcher {
   void addEventListenerWithSceneGraphPriority(TouchListener* listener, Node* node);
   void removeListenersForNode(Node* node);
   std::size_t listenerCount() const;
+  // One walk of the running scene and a sort of its listeners: linear in the nodes, and no
+  // allocation once the buffers have grown to the scene's size.
   void dispatchTouches(TouchPhase phase, const std::vector<Touch>& touches);
   void clear();
 
  private:
+  struct Buffers {
+    std::vector<Node*> nodes;
+    std::vector<TouchListener*> audience;
+    std::vector<Touch> copies;
+    std::vector<Touch*> list;
+  };
   std::vector<TouchListener*> listeners_;  // retained
+  Buffers buffers_;
+  bool dispatching_ = false;
 };
 
 }  // namespace engine

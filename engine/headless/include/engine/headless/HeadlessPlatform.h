@@ -7,24 +7,25 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/Platform.h"
+#include "engine/headless/RecordingAudio.h"
 #include "engine/headless/Trace.h"
 
 namespace engine::headless {
 
-class RecordingAudio;
 class TracingStore;
 
 // The whole engine on a virtual clock, with every call of the game recorded in a trace: the
-// platform of the simulator and of the game's tests. One at a time per process; the destructor
-// resets the director and uninstalls everything it installed.
+// platform of the simulator and of the game's tests, and the model of every other platform.
+// One at a time per process; the engine it runs starts with it and ends with it.
 //
 // Frames: each frame advances virtual time by the animation interval (as a 32-bit float,
 // accumulated in double). While the animation is stopped (background), advance() lets time pass
 // but runs no frame.
-class HeadlessPlatform {
+class HeadlessPlatform : public Platform {
  public:
   HeadlessPlatform();  // window 1136 x 640, content root = the project's content/, memory store
-  ~HeadlessPlatform();
+  ~HeadlessPlatform() override;
   HeadlessPlatform(const HeadlessPlatform&) = delete;
   HeadlessPlatform& operator=(const HeadlessPlatform&) = delete;
 
@@ -56,14 +57,23 @@ class HeadlessPlatform {
   std::uint64_t frame() const { return frame_; }
 
   Trace& trace() { return trace_; }
-  RecordingAudio& audio() { return *audio_; }
-  KeyValueStore& store();
   TracingStore& tracingStore() { return *store_; }
   Size windowSize() const { return window_; }
 
   // The dump of the running scene: "node" events then "dump-end"; and the store's values.
   void dump();
   void dumpStore();
+
+  Engine& engine() { return *engine_; }
+
+  // --- the platform contract ---
+  Size viewSize() const override { return window_; }
+  std::string contentRoot() const override { return contentRoot_; }
+  Renderer* renderer() override { return renderer_.get(); }
+  RecordingAudio& audio() override { return *audio_; }  // covariant: the recording itself
+  KeyValueStore& store() override;
+  EngineObserver& observer() override;
+  void loadGame() override;
 
  private:
   class Observer;
@@ -75,9 +85,12 @@ class HeadlessPlatform {
 
   std::unique_ptr<Renderer> renderer_;
   Size window_{1136.0f, 640.0f};
+  std::string contentRoot_;
+  std::function<void()> loadLibrary_;
   double time_ = 0.0;
   std::uint64_t frame_ = 0;
   bool launched_ = false;
+  std::unique_ptr<Engine> engine_;  // last: it goes first, while the services still stand
 };
 
 }  // namespace engine::headless

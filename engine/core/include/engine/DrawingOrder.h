@@ -1,0 +1,36 @@
+#pragma once
+
+#include "engine/Node.h"
+#include "engine/Types.h"
+
+namespace engine {
+
+// The one walk of the scene graph in drawing order, shared by touch dispatch and every
+// renderer: children below z-order 0, then the node itself, then its other children. Each node
+// comes with its node-to-world transform, made from its parent's as the walk goes down, so no
+// parent chain is walked twice.
+//
+// The visitor has three hooks:
+//   bool enter(Node& node, const AffineTransform& world)  before the node's subtree; false
+//                                                         skips the node and everything below
+//   void visit(Node& node, const AffineTransform& world)  at the node's place in the order
+//   void leave(Node& node)                                after the subtree
+template <class Visitor>
+void walkDrawingOrder(Node& node, const AffineTransform& parentWorld, Visitor& visitor) {
+  const AffineTransform world = parentWorld.after(node.getNodeToParentTransform());
+  if (!visitor.enter(node, world)) return;
+  const auto& children = node.getChildren();
+  std::size_t i = 0;
+  for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i)
+    walkDrawingOrder(*children[i], world, visitor);
+  visitor.visit(node, world);
+  for (; i < children.size(); ++i) walkDrawingOrder(*children[i], world, visitor);
+  visitor.leave(node);
+}
+
+template <class Visitor>
+void walkDrawingOrder(Node& root, Visitor& visitor) {
+  walkDrawingOrder(root, AffineTransform{}, visitor);
+}
+
+}  // namespace engine
