@@ -1,6 +1,7 @@
 #include "GameApplication.h"
 
 #include "LoadingScreen.h"
+#include "PlayArea.h"
 
 GameApplication::~GameApplication() = default;
 
@@ -40,4 +41,33 @@ void GameApplication::initGLContextAttrs() {
   attrs.depthBits = 24;
   attrs.stencilBits = 8;
   engine::GLView::setGLContextAttrs(attrs);
+}
+
+// The notes, so that the first key struck sounds at once.
+std::vector<std::string> GameApplication::soundsToPreload() const {
+  return PlayArea::NoteFiles();
+}
+
+// The keyboard as a second way to touch the play area: the row strikes keys 1 to 11, the back
+// key taps the back button. The point is the centre of the sprite's picture through the
+// transform that draws it, so the tap is exactly a finger on that picture: with the settings
+// closed the back button lies under the settings button and the tap opens the settings, as a
+// finger would.
+std::optional<engine::Vec2> GameApplication::keyTapPoint(const engine::GameKey& key) const {
+  engine::Scene* running = engine::Director::getInstance()->getRunningScene();
+  engine::Node* layer = running != nullptr ? running->getLayer() : nullptr;
+  if (layer == nullptr || layer->getName() != "PlayArea") return std::nullopt;
+  std::string target;
+  if (key.kind == engine::GameKey::Kind::Back) {
+    target = "Bt_Back";
+  } else if (key.index >= 1 && key.index <= 11) {
+    target = "Key_" + std::to_string(key.index);
+  }
+  engine::Node* node = target.empty() ? nullptr : layer->findNamed(target);
+  if (node == nullptr) return std::nullopt;
+  const engine::Size size = node->getContentSize();
+  const engine::Vec2 world =
+      node->getNodeToWorldTransform().apply(engine::Vec2{size.width / 2.0f, size.height / 2.0f});
+  const float height = engine::Director::getInstance()->getWinSize().height;
+  return engine::Vec2{world.x, height - world.y};
 }

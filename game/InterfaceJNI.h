@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 // The static Java methods of the host activity that the game asks for services.
 extern const char* AppActivityClassName;
 
@@ -16,3 +19,6 @@ class InterfaceJNI {
 // the simulator call a wrapper from another thread by name.
 using InterfaceJNIWrapper = void (*)();
 InterfaceJNIWrapper InterfaceJNIWrapperByName(const char* name);
+
+// The names of the host activity's static methods that the wrappers call, in that order.
+std::vector<std::string> InterfaceJNIMethodNames();

@@ -6,6 +6,28 @@
 #include "InterfaceJNI.h"
 #include "SceneManager.h"
 
+// SpriteField's counterpart for the table below, which lives outside the anonymous namespace.
+using PlayAreaSprite = engine::Sprite* PlayArea::*;
+
+// The two instruments, as one table: what the switch to each puts on the panel, and where.
+struct PlayArea::InstrumentTable {
+  InstrumentMode mode;
+  PlayAreaSprite card;       // the picture tapped to switch, pulsed
+  bool asksForInterstitial;  // before anything else, as the host wants
+  const char* voiceOver;
+  const char* panelPicture;
+  engine::Vec2 panelDesign;  // through GetPositionMinPhone
+  bool overlay;              // Penal_1 over the keys
+  int repicturedKeys;        // keys 1..N take this instrument's pictures; the piano
+                             // leaves key 11 with the xylophone's, hidden
+  bool keyEleven;            // Key_11 and Santa_11 shown
+  std::string (*keyPicture)(int n);
+  std::string (*lightPicture)(int n);
+  float (*column)(int n);
+  float keyY;
+  float (*santaRest)(int n);  // where the switch puts each Santa
+};
+
 namespace {
 
 using SpriteField = engine::Sprite* PlayArea::*;
@@ -77,6 +99,64 @@ constexpr float kHopDown = 20.0f;
 constexpr float kHopRise = 0.1f;
 constexpr float kHopFall = 0.05f;
 constexpr float kLightFade = 0.2f;
+
+std::string PianoKeyPicture(int n) {
+  return kColumns[n - 1].picture;
+}
+std::string XyloKeyPicture(int n) {
+  return "xylo_key" + std::to_string(n) + ".png";
+}
+std::string PianoLightPicture(int) {
+  return "Ligth.png";
+}
+std::string XyloLightPicture(int n) {
+  return "xylo_Light_" + std::to_string(n) + ".png";
+}
+float PianoColumnOf(int n) {
+  return PianoColumn(n);
+}
+float XyloColumnOf(int n) {
+  return XyloColumn(n);
+}
+float PianoSantaAfterSwitch(int) {
+  return kPianoSantaYAfterSwitch;
+}
+float XyloSantaRest(int n) {
+  return kColumns[n - 1].xyloTapRest;
+}
+
+const PlayArea::InstrumentTable kPianoTable = {
+    PlayArea::InstrumentMode::Piano,
+    &PlayArea::Piano,
+    false,
+    "Letsenjoymusicwithpiano.mp3",
+    "Penal_2.png",
+    {568, 182},
+    true,
+    kKeyCount - 1,
+    false,
+    &PianoKeyPicture,
+    &PianoLightPicture,
+    &PianoColumnOf,
+    kPianoKeyY,
+    &PianoSantaAfterSwitch,
+};
+const PlayArea::InstrumentTable kXylophoneTable = {
+    PlayArea::InstrumentMode::Xylophone,
+    &PlayArea::Xylophone,
+    true,
+    "Letsenjoymusicwithxylophone.mp3",
+    "Penel.png",
+    {568, 205},
+    false,
+    kKeyCount,
+    true,
+    &XyloKeyPicture,
+    &XyloLightPicture,
+    &XyloColumnOf,
+    kXyloKeyY,
+    &XyloSantaRest,
+};
 
 // The pictures and rhyme cards along the top, in the order they are made.
 struct TopSprite {
@@ -213,7 +293,7 @@ bool PlayArea::init() {
   scaleMin = scales.scaleMin;
   scaleMax = scales.scaleMax;
   isMenuOpen = 0;
-  instrumentMode = 1;
+  instrumentMode = InstrumentMode::Piano;
 
   // Each sprite is added as soon as it is made, so this order is also the drawing order.
   BG_Playarea = AddSprite(this, "BG_Playarea.png", "BG_Playarea");
@@ -359,7 +439,7 @@ void PlayArea::StrikeKey(int n, Strike strike) {
   float x = 0.0f;
   float rest = 0.0f;
   const char* effect = nullptr;
-  if (instrumentMode == 1) {
+  if (instrumentMode == InstrumentMode::Piano) {
     if (column.pianoEffect == nullptr) {
       TouchEnable(true);
       return;
@@ -422,50 +502,36 @@ void PlayArea::MenuAnimation() {
 }
 
 void PlayArea::SwitchToXylophone() {
-  InterfaceJNI::IntertialCall();
-  Audio()->stopAllEffects();
-  Audio()->stopBackgroundMusic(false);
-  design::playEffect("Letsenjoymusicwithxylophone.mp3");
-  instrumentMode = 2;
-  Pulse(Xylophone, kCardPulse);
-
-  for (int n = 1; n <= kKeyCount; ++n) KeyAt(n)->setTexture(Numbered("xylo_key", n, ".png"));
-  for (int n = 1; n <= kKeyCount; ++n) {
-    LightAt(n)->setTexture(Numbered("xylo_Light_", n, ".png"));
-  }
-  for (int n = 1; n <= kKeyCount; ++n) KeyAt(n)->setPosition(XyloColumn(n), kXyloKeyY);
-  for (int n = 1; n <= kKeyCount; ++n) LightAt(n)->setPosition(XyloColumn(n), kXyloKeyY);
-  for (int n = 1; n <= kKeyCount; ++n) {
-    SantaAt(n)->setPosition(XyloColumn(n), kColumns[n - 1].xyloTapRest);
-  }
-
-  Penal_2->setTexture("Penel.png");
-  Penal_2->setPosition(GetPositionMinPhone({568, 205}));
-  Penal_1->setVisible(false);
-  Santa_11->setVisible(true);
-  Key_11->setVisible(true);
+  SwitchInstrument(kXylophoneTable);
 }
 
-// Key 11 keeps its xylophone pictures and place: it is hidden on the piano.
 void PlayArea::SwitchToPiano() {
+  SwitchInstrument(kPianoTable);
+}
+
+// Neither switch looks at the instrument shown: tapping its picture again runs it all again.
+void PlayArea::SwitchInstrument(const InstrumentTable& to) {
+  if (to.asksForInterstitial) InterfaceJNI::IntertialCall();
   Audio()->stopAllEffects();
   Audio()->stopBackgroundMusic(false);
-  design::playEffect("Letsenjoymusicwithpiano.mp3");
-  instrumentMode = 1;
-  Pulse(Piano, kCardPulse);
+  design::playEffect(to.voiceOver);
+  instrumentMode = to.mode;
+  Pulse(this->*to.card, kCardPulse);
 
-  Penal_2->setPosition(GetPositionMinPhone({568, 182}));
-  Penal_2->setTexture("Penal_2.png");
-  Penal_1->setVisible(true);
-  Santa_11->setVisible(false);
-  Key_11->setVisible(false);
+  Penal_2->setTexture(to.panelPicture);
+  Penal_2->setPosition(GetPositionMinPhone(to.panelDesign));
+  Penal_1->setVisible(to.overlay);
+  Santa_11->setVisible(to.keyEleven);
+  Key_11->setVisible(to.keyEleven);
 
-  for (int n = 1; n < kKeyCount; ++n) KeyAt(n)->setTexture(kColumns[n - 1].picture);
-  for (int n = 1; n < kKeyCount; ++n) LightAt(n)->setTexture("Ligth.png");
-  for (int n = 1; n < kKeyCount; ++n) KeyAt(n)->setPosition(PianoColumn(n), kPianoKeyY);
-  for (int n = 1; n <= kKeyCount; ++n) LightAt(n)->setPosition(PianoColumn(n), kPianoKeyY);
+  for (int n = 1; n <= to.repicturedKeys; ++n) {
+    KeyAt(n)->setTexture(to.keyPicture(n));
+    LightAt(n)->setTexture(to.lightPicture(n));
+    KeyAt(n)->setPosition(to.column(n), to.keyY);
+  }
   for (int n = 1; n <= kKeyCount; ++n) {
-    SantaAt(n)->setPosition(PianoColumn(n), kPianoSantaYAfterSwitch);
+    LightAt(n)->setPosition(to.column(n), to.keyY);
+    SantaAt(n)->setPosition(to.column(n), to.santaRest(n));
   }
 }
 
@@ -533,4 +599,21 @@ void PlayArea::MusicTap() {
   Pulse(Bt_Music, kButtonPulse);
   design::playEffect(kMenuSound);
   MenuAnimation();
+}
+
+std::vector<std::string> PlayArea::NoteFiles() {
+  std::vector<std::string> files;
+  const auto add = [&files](const char* file) {
+    if (file == nullptr) return;
+    for (const std::string& known : files) {
+      if (known == file) return;
+    }
+    files.emplace_back(file);
+  };
+  for (const KeyColumn& column : kColumns) add(column.pianoEffect);
+  for (const KeyColumn& column : kColumns) {
+    add(column.xyloTapEffect);
+    add(column.xyloSlideEffect);
+  }
+  return files;
 }

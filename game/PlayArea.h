@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/Engine.h"
@@ -41,7 +43,9 @@ class PlayArea : public engine::Layer {
   engine::Vec2 touchPoint;       // latest touch-began, in this layer's coordinates
   engine::Vec2 panelTouchPoint;  // the same touch, in Penal_2's coordinates
   int isMenuOpen = 0;
-  int instrumentMode = 1;  // 1 piano, 2 xylophone
+  // The instrument on the panel; its values are those the host's saved states know.
+  enum class InstrumentMode : std::int32_t { Piano = 1, Xylophone = 2 };
+  InstrumentMode instrumentMode = InstrumentMode::Piano;
   engine::TouchListener* touchListener = nullptr;
 
   engine::Sprite* BG_Playarea = nullptr;
@@ -91,6 +95,12 @@ class PlayArea : public engine::Layer {
   engine::Sprite* Bt_Setting = nullptr;
   engine::Sprite* Bt_Share = nullptr;
 
+  // What the switch to an instrument puts on the panel (defined with the game's tables).
+  struct InstrumentTable;
+
+  // The recorded notes the keys play, each once: the piano's, then the xylophone's.
+  static std::vector<std::string> NoteFiles();
+
   // Key N (1..11), its light and its Santa.
   engine::Sprite* KeyAt(int n) const;
   engine::Sprite* LightAt(int n) const;
@@ -108,6 +118,7 @@ class PlayArea : public engine::Layer {
 
   void SwitchToPiano();
   void SwitchToXylophone();
+  void SwitchInstrument(const InstrumentTable& to);
   void PlayRhyme(engine::Sprite* card, const char* song);
   void SettingTap();
   void LikeTap();

@@ -1,3 +1,5 @@
+// The library's entry point: what runs when the host loads it (System.loadLibrary on a device,
+// the stand-in VM in the simulator and the tests).
 #include <android/log.h>
 #include <jni.h>
 
@@ -9,4 +11,17 @@ extern "C" void host_app_init(JNIEnv* /*env*/) {
   // The one application object of the process: its base registers it with the engine, which
   // uses it until the process ends.
   new GameApplication;
+}
+
+// Keep the VM for the host calls, then create the application.
+extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
+  JNIEnv* env = nullptr;
+  // The VM runs this on a thread it knows. If it does not, the library cannot work: JNI_ERR
+  // makes the load fail on the Java side, and no VM is kept for later host calls.
+  if (vm == nullptr || vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) != JNI_OK) {
+    return JNI_ERR;
+  }
+  engine::jni::setJavaVM(vm);
+  host_app_init(env);
+  return JNI_VERSION_1_6;
 }

@@ -23,6 +23,12 @@ bool parseSize(const std::string& text, engine::Size& size) {
 
 }  // namespace
 
+const char* playerKeys() {
+  return "pocket-melody: mouse or touch to play; keys A S D F G H J K L ; ' strike keys 1-11; "
+         "Esc taps the back button (with the settings closed it lies under the settings button, "
+         "so the first Esc opens them); F12 saves a screenshot; close the window to quit";
+}
+
 const char* playerUsage() {
   return "usage: pocket-melody [--size WxH] [--fullscreen] [--store FILE] [--content DIR]\n"
          "                    [--script FILE [--fast]] [--screenshot FILE] [--verbose]\n"
@@ -37,7 +43,12 @@ const char* playerUsage() {
          "  --fast            run the script as fast as it renders\n"
          "  --screenshot FILE write the last frame as a PNG (after the script, or at quit)\n"
          "  --verbose         print the window, renderer and sound device granted\n"
-         "  --measure         print start-up time, frame times and memory at the end\n";
+         "  --measure         print start-up time, frame times and memory at the end\n"
+         "keys:\n"
+         "  mouse, touch      a finger: press, drag and release\n"
+         "  A S D F G H J K L ; '   strike keys 1 to 11 of the instrument\n"
+         "  Esc               taps the back button (the first Esc opens the settings)\n"
+         "  F12               saves the frame as pocket-melody-YYYYMMDD-HHMMSS.png\n";
 }
 
 bool parsePlayerOptions(int argc, char** argv, PlayerOptions& options, std::string& error) {

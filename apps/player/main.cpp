@@ -1,12 +1,15 @@
+// pocket-melody: the game in a desktop window, on the desktop platform.
 #include <malloc.h>
 
 #include <cstdio>
+#include <memory>
 
-#include "Player.h"
+#include "GameApplication.h"
+#include "PlayerOptions.h"
 
 namespace {
 // Taken as the program is loaded, for the start-to-first-frame figure.
-const Player::Clock::time_point processStarted = Player::Clock::now();
+const auto processStarted = engine::desktop::DesktopPlatform::Clock::now();
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -26,6 +29,14 @@ int main(int argc, char** argv) {
     std::fputs(playerUsage(), stdout);
     return 0;
   }
-  Player player(options, processStarted);
-  return player.run();
+  std::unique_ptr<GameApplication> application;
+  int status = 0;
+  {
+    engine::desktop::DesktopPlatform platform(
+        options,
+        {[&application] { application = std::make_unique<GameApplication>(); }, playerKeys()},
+        processStarted);
+    status = platform.run();
+  }
+  return status;
 }

@@ -14,22 +14,12 @@
 #include <sstream>
 #include <string>
 
+#include "SimHost.h"
 #include "engine/FileStore.h"
 #include "engine/Log.h"
 #include "engine/headless/HeadlessPlatform.h"
 #include "engine/headless/TracingStore.h"
-#include "sim/Script.h"
-
-#if PMP_SIM_STANDIN
-#include "engine/headless/StandInHost.h"
-#endif
-#if PMP_SIM_GAME
-#include "GameApplication.h"
-#include "InterfaceJNI.h"
-#endif
-#if PMP_SIM_SCREENSHOT
-#include "engine/desktop/Offscreen.h"
-#endif
+#include "engine/script/Runner.h"
 
 #ifndef PMP_CONTENT_DIR
 #define PMP_CONTENT_DIR "content"
@@ -38,10 +28,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using sim::Command;
-
-constexpr int kExitFailed = 1;     // the script was well formed, but a command could not be done
-constexpr int kExitMalformed = 2;  // bad invocation or a malformed script line
+using engine::script::Command;
+using engine::script::kExitFailed;
+using engine::script::kExitMalformed;
 
 const char* const kUsage =
     "usage: pocket-melody-sim [--content DIR] [--store FILE] [SCRIPT | -]\n"
@@ -76,38 +65,8 @@ std::string prepareStoreFile(const std::string& path) {
   return created.lastFlushSucceeded() ? std::string() : std::string("cannot be created");
 }
 
-// Commands that only make sense before the application starts.
-bool onlyBeforeLaunch(Command::Kind kind) {
-  switch (kind) {
-    case Command::Kind::Window:
-    case Command::Kind::Preset:
-    case Command::Kind::HostLacks:
-    case Command::Kind::HostClassMissing:
-    case Command::Kind::Launch:
-      return true;
-    default:
-      return false;
-  }
-}
-
-// Commands that drive a running application.
-bool needsLaunch(Command::Kind kind) {
-  switch (kind) {
-    case Command::Kind::Advance:
-    case Command::Kind::Frames:
-    case Command::Kind::Touch:
-    case Command::Kind::Tap:
-    case Command::Kind::Background:
-    case Command::Kind::Foreground:
-    case Command::Kind::BridgeCallFromThread:
-    case Command::Kind::Screenshot:
-      return true;
-    default:
-      return false;
-  }
-}
-
-class Simulator {
+// The script's commands performed on the headless platform.
+class Simulator : public engine::script::Performer {
  public:
   Simulator(const std::string& content, const std::string& storeFile) {
     platform_.trace().setKeepEvents(false);
@@ -120,29 +79,16 @@ class Simulator {
       platform_.useFileStore(storeFile);
       platform_.tracingStore().createFileIfMissing();
     }
-#if PMP_SIM_STANDIN
-    host_ = std::make_unique<engine::headless::StandInHost>(platform_.trace());
-#endif
+    host_ = makeSimHost(platform_.trace());
   }
   // What the engine reports while it is torn down after the script is not part of the run.
-  ~Simulator() {
-    platform_.trace().setWriter({});
-  }
+  ~Simulator() override { platform_.trace().setWriter({}); }
   Simulator(const Simulator&) = delete;
   Simulator& operator=(const Simulator&) = delete;
 
-  // Checks that the command may run now, then runs it. On a fault returns the exit status and
-  // says what is wrong; nothing of the command has run when the status is kExitMalformed.
-  int run(const Command& c, std::string& error) {
-    if (onlyBeforeLaunch(c.kind) && platform_.launched()) {
-      error = c.kind == Command::Kind::Launch ? std::string("launch: launched already")
-                                              : c.name + ": only before launch";
-      return kExitMalformed;
-    }
-    if (needsLaunch(c.kind) && !platform_.launched()) {
-      error = c.name + ": needs a launch first";
-      return kExitMalformed;
-    }
+  bool supports(Command::Kind /*kind*/) const override { return true; }
+
+  int perform(const Command& c, std::string& error) override {
     switch (c.kind) {
       case Command::Kind::Window:
         platform_.setWindowSize(c.window.width, c.window.height);
@@ -151,34 +97,25 @@ class Simulator {
         platform_.presetBool(c.text, c.value);
         break;
       case Command::Kind::HostLacks:
-#if PMP_SIM_STANDIN
-        host_->lackMethod(c.text);
+        if (!host_->lackMethod(c.text, error)) return kExitMalformed;
         break;
-#else
-        error = "host-lacks: this build has no stand-in host";
-        return kExitMalformed;
-#endif
       case Command::Kind::HostClassMissing:
-#if PMP_SIM_STANDIN
-        host_->lackClass();
+        if (!host_->lackClass(error)) return kExitMalformed;
         break;
-#else
-        error = "host-class-missing: this build has no stand-in host";
-        return kExitMalformed;
-#endif
       case Command::Kind::Launch:
-        launch();
+        platform_.launch([this] { host_->loadLibrary(); });
         break;
-      case Command::Kind::Advance:
-        // The count depends on the interval the game set, so it is checked here, not when the
-        // line is read.
-        if (platform_.framesFor(c.seconds) > sim::kMostFrames) {
-          error = engine::formatString("advance: %g seconds are more than %llu frames", c.seconds,
-                                       static_cast<unsigned long long>(sim::kMostFrames));
+      case Command::Kind::Advance: {
+        // The count depends on the interval the game set, so it is checked now.
+        std::uint64_t frames = 0;
+        if (!engine::script::framesForSeconds(
+                c.seconds, engine::Director::getInstance()->getAnimationInterval(), frames,
+                error)) {
           return kExitMalformed;
         }
-        platform_.advance(c.seconds);
+        platform_.runFrames(frames);
         break;
+      }
       case Command::Kind::Frames:
         platform_.runFrames(c.frames);
         break;
@@ -195,7 +132,7 @@ class Simulator {
         platform_.foreground();
         break;
       case Command::Kind::BridgeCallFromThread:
-        return bridgeCall(c, error);
+        return host_->callFromForeignThread(c.text, error);
       case Command::Kind::Dump:
         platform_.dump();
         break;
@@ -203,59 +140,14 @@ class Simulator {
         platform_.dumpStore();
         break;
       case Command::Kind::Screenshot:
-        return screenshot(c, error);
+        return simScreenshot(platform_.windowSize(), c.text, error);
     }
     return 0;
   }
 
  private:
-  void launch() {
-#if PMP_SIM_STANDIN
-    platform_.launch([this] { host_->loadLibrary(); });
-#elif PMP_SIM_GAME
-    // As the host's glue does: one application object for the life of the process.
-    platform_.launch([] { new GameApplication; });
-#else
-    platform_.launch();
-#endif
-  }
-
-  int bridgeCall(const Command& c, std::string& error) {
-#if PMP_SIM_STANDIN && PMP_SIM_GAME
-    const InterfaceJNIWrapper wrapper = InterfaceJNIWrapperByName(c.text.c_str());
-    if (wrapper == nullptr) {
-      error = "bridge-call-from-thread: unknown wrapper \"" + c.text +
-              "\" (IntertialCall, RateGame, Share or MoreGame)";
-      return kExitMalformed;
-    }
-    std::fflush(stdout);
-    host_->callFromForeignThread([wrapper] { wrapper(); });
-    return 0;
-#else
-    error = c.name + ": this build has no stand-in host";
-    return kExitMalformed;
-#endif
-  }
-
-  int screenshot(const Command& c, std::string& error) {
-#if PMP_SIM_SCREENSHOT
-    std::string why;
-    if (!engine::desktop::renderSceneToPng(engine::Director::getInstance()->getRunningScene(),
-                                           platform_.windowSize(), c.text, &why)) {
-      error = "screenshot: " + why;
-      return kExitFailed;
-    }
-    return 0;
-#else
-    error = c.name + ": this build cannot draw off-screen (no desktop renderer)";
-    return kExitMalformed;
-#endif
-  }
-
   engine::headless::HeadlessPlatform platform_;
-#if PMP_SIM_STANDIN
-  std::unique_ptr<engine::headless::StandInHost> host_;
-#endif
+  std::unique_ptr<SimHost> host_;
 };
 
 // False with the reason in `why` when the script cannot be read whole.
@@ -350,22 +242,12 @@ int main(int argc, char** argv) {
   int status = 0;
   {
     Simulator simulator(content, storeFile);
-    std::istringstream lines(script);
-    std::string line;
-    int number = 0;
-    while (status == 0 && std::getline(lines, line)) {
-      ++number;
-      std::optional<Command> command;
-      std::string error;
-      if (!sim::parseLine(line, number, command, error)) {
-        status = kExitMalformed;
-      } else if (command) {
-        status = simulator.run(*command, error);
-      }
-      if (status != 0) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "script:%d: %s\n", number, error.c_str());
-      }
+    engine::script::Runner runner(simulator);
+    std::string message;
+    status = runner.runText(script, message);
+    if (status != 0) {
+      std::fflush(stdout);
+      std::fprintf(stderr, "%s\n", message.c_str());
     }
   }
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {

@@ -10,8 +10,8 @@
 #include "PlayArea.h"
 #include "engine/Engine.h"
 #include "engine/desktop/AudioDecoder.h"
-#include "engine/desktop/AudioMixer.h"
 #include "engine/desktop/DesktopAudio.h"
+#include "engine/mixer/AudioMixer.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -19,8 +19,8 @@ extern "C" {
 
 namespace {
 
-using engine::desktop::AudioMixer;
-using engine::desktop::Pcm;
+using engine::mixer::AudioMixer;
+using engine::mixer::Pcm;
 
 constexpr int kRate = 48000;
 constexpr int kPeriod = 256;

@@ -3,12 +3,21 @@
 
 #include <string>
 
+#include "GameApplication.h"
 #include "MainMenu.h"
 #include "PlayArea.h"
-#include "PlayerKeys.h"
 #include "engine/Engine.h"
+#include "engine/desktop/Keys.h"
 
 namespace {
+
+// The view point a key taps in the running scene: the desktop's key, as the game places it.
+std::optional<engine::Vec2> keyboardTapPoint(int scancode, engine::Scene* running) {
+  const auto key = engine::desktop::gameKeyFor(scancode);
+  if (!key || running != engine::Director::getInstance()->getRunningScene()) return std::nullopt;
+  const GameApplication game;
+  return game.keyTapPoint(*key);
+}
 
 class Keyboard : public ::testing::Test {
  protected:

@@ -429,7 +429,7 @@ TEST_F(PlayAreaControls, EveryVisitStartsAfreshWithThePiano) {
   ASSERT_NE(running, nullptr);
   const auto* again = dynamic_cast<const PlayArea*>(running->getLayer());
   ASSERT_NE(again, nullptr);
-  EXPECT_EQ(again->instrumentMode, 1);
+  EXPECT_EQ(again->instrumentMode, PlayArea::InstrumentMode::Piano);
   EXPECT_EQ(again->isMenuOpen, 0);
   EXPECT_EQ(PictureOf(again->Key_1), "Key_1.png");
   EXPECT_EQ(stage.Requests("IntertialCall"), 1u);

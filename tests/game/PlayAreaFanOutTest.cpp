@@ -134,7 +134,7 @@ class PlayAreaSwitch : public PlayAreaFanOut {
 
   void ExpectXylophoneLayout() {
     const PlayArea& a = *stage.area;
-    EXPECT_EQ(a.instrumentMode, 2);
+    EXPECT_EQ(a.instrumentMode, PlayArea::InstrumentMode::Xylophone);
     for (int n = 1; n <= 11; ++n) {
       SCOPED_TRACE(n);
       const std::string number = std::to_string(n);
@@ -157,7 +157,7 @@ class PlayAreaSwitch : public PlayAreaFanOut {
   // Key 11 and its light keep the place and pictures they had before the switch.
   void ExpectPianoLayoutAfterSwitch(bool fromXylophone) {
     const PlayArea& a = *stage.area;
-    EXPECT_EQ(a.instrumentMode, 1);
+    EXPECT_EQ(a.instrumentMode, PlayArea::InstrumentMode::Piano);
     for (int n = 1; n <= 10; ++n) {
       SCOPED_TRACE(n);
       ExpectAt(a.KeyAt(n), {PianoColumn(n), 163}, 0);

@@ -314,7 +314,7 @@ TEST_F(PlayAreaKeys, SlidingOverControlsTriggersNothing) {
   EXPECT_EQ(stage.Count("audio"), 0u);
   EXPECT_EQ(stage.Count("touch-listener"), 0u);
   EXPECT_EQ(stage.Requests("IntertialCall"), 0u);
-  EXPECT_EQ(stage.area->instrumentMode, 1);
+  EXPECT_EQ(stage.area->instrumentMode, PlayArea::InstrumentMode::Piano);
   EXPECT_EQ(stage.area->isMenuOpen, 0);
   EXPECT_EQ(stage.Count("log"), 6u);  // the "XX=" line of each move, nothing else
 }

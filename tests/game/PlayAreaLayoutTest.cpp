@@ -66,7 +66,7 @@ TEST_P(PlayAreaLayout, PlacesEverySpriteForTheWindow) {
   EXPECT_FLOAT_EQ(a.scaleY, w.height / 640);
   EXPECT_FLOAT_EQ(a.scaleMin, w.scaleMin);
   EXPECT_FLOAT_EQ(a.scaleMax, w.scaleMax);
-  EXPECT_EQ(a.instrumentMode, 1);
+  EXPECT_EQ(a.instrumentMode, PlayArea::InstrumentMode::Piano);
   EXPECT_EQ(a.isMenuOpen, 0);
 
   ExpectAt(a.BG_Playarea, {w.width / 2, w.height / 2});

@@ -1,4 +1,4 @@
-#include "sim/Script.h"
+#include "engine/script/Script.h"
 
 #include <gtest/gtest.h>
 
@@ -7,14 +7,14 @@
 
 namespace {
 
-using sim::Command;
+using engine::script::Command;
 
 TEST(SimScript, WellFormedLinesBecomeTheirCommands) {
   std::optional<Command> c;
   std::string error;
   const auto parse = [&](const std::string& line) {
     error.clear();
-    const bool ok = sim::parseLine(line, 7, c, error);
+    const bool ok = engine::script::parseLine(line, 7, c, error);
     EXPECT_TRUE(ok) << line << ": " << error;
     return ok && c.has_value();
   };
@@ -73,7 +73,7 @@ TEST(SimScript, BlankLinesAndCommentsAreNoCommand) {
   for (const char* line : {"", "   ", "# launch", "  #comment", "\r"}) {
     std::optional<Command> c;
     std::string error;
-    EXPECT_TRUE(sim::parseLine(line, 1, c, error)) << line;
+    EXPECT_TRUE(engine::script::parseLine(line, 1, c, error)) << line;
     EXPECT_FALSE(c.has_value()) << line;
   }
 }
@@ -116,7 +116,7 @@ TEST(SimScript, MalformedLinesSayWhatIsWrong) {
   for (const auto& c : cases) {
     std::optional<Command> command;
     std::string error;
-    EXPECT_FALSE(sim::parseLine(c.line, 3, command, error)) << c.line;
+    EXPECT_FALSE(engine::script::parseLine(c.line, 3, command, error)) << c.line;
     EXPECT_FALSE(command.has_value()) << c.line;
     EXPECT_NE(error.find(c.error), std::string::npos) << c.line << " -> " << error;
   }

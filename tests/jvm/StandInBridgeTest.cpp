@@ -20,6 +20,11 @@ using engine::headless::HeadlessPlatform;
 using engine::headless::StandInHost;
 using Lines = std::vector<std::string>;
 
+// The host activity of the game, as the game names it.
+engine::headless::HostActivity gameActivity() {
+  return {AppActivityClassName, InterfaceJNIMethodNames()};
+}
+
 constexpr const char* kClassNotFound =
     "Host class com/brisklet/pocketmelodyparade/HomeToyActivity not found: host method ";
 
@@ -81,7 +86,7 @@ class StandInBridge : public ::testing::Test {
   }
 
   HeadlessPlatform platform;
-  StandInHost host{platform.trace()};
+  StandInHost host{platform.trace(), gameActivity()};
 };
 
 class EachWrapper : public StandInBridge, public ::testing::WithParamInterface<Wrapper> {};
@@ -173,7 +178,7 @@ TEST(BridgeWithoutHost, EachWrapperLogsThatThereIsNoVmAndReturns) {
 TEST(LibraryLoad, StoresTheVmAndTheGlueLogsItselfAndCreatesTheApplication) {
   HeadlessPlatform platform;
   {
-    StandInHost host(platform.trace());
+    StandInHost host(platform.trace(), gameActivity());
     ASSERT_EQ(engine::Application::getInstance(), nullptr);
     host.loadLibrary();
     host.loadLibrary();  // a loaded library is not loaded again
@@ -192,7 +197,7 @@ TEST(LibraryLoad, StoresTheVmAndTheGlueLogsItselfAndCreatesTheApplication) {
 
 TEST(LibraryLoad, FailsOnAThreadTheVmDoesNotKnowAndKeepsNoVm) {
   HeadlessPlatform platform;
-  StandInHost host(platform.trace());
+  StandInHost host(platform.trace(), gameActivity());
   host.callFromForeignThread([&] { host.loadLibrary(); });
   EXPECT_EQ(platform.trace().count("warning", {{"text", "JNI_OnLoad failed: -1"}}), 1u);
   EXPECT_EQ(platform.trace().count("android-log"), 0u);

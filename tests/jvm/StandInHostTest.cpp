@@ -27,7 +27,9 @@ class StandInVm : public ::testing::Test {
   }
 
   Trace trace;
-  StandInHost host{trace};
+  StandInHost host{trace,
+                   {"com/brisklet/pocketmelodyparade/HomeToyActivity",
+                    {"IntertialCall", "RateGame", "Share", "MoreGame"}}};
 };
 
 TEST_F(StandInVm, FailedLookUpsLeaveAnExceptionPendingThatTheNextCallReports) {

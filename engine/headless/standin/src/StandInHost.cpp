@@ -19,10 +19,6 @@ namespace engine::headless {
 
 namespace {
 
-constexpr const char* kActivityClass = "com/brisklet/pocketmelodyparade/HomeToyActivity";
-constexpr std::array<const char*, 4> kHostMethods = {"IntertialCall", "RateGame", "Share",
-                                                     "MoreGame"};
-
 enum class Pending { None, NoClassDefFoundError, NoSuchMethodError, RuntimeException };
 
 }  // namespace
@@ -44,15 +40,16 @@ class StandInVm {
     StandInVm* owner;
   };
   struct HostMethod {
-    const char* name;
+    std::string name;
     bool lacking = false;
     bool throws = false;
   };
 
-  explicit StandInVm(Trace& trace) : trace_(trace) {
+  StandInVm(Trace& trace, const HostActivity& activity)
+      : activityClassName_(activity.className), trace_(trace) {
     handle_.vm.functions = &invokeTable();
     handle_.owner = this;
-    for (std::size_t i = 0; i < kHostMethods.size(); ++i) methods_[i].name = kHostMethods[i];
+    for (const std::string& name : activity.staticMethods) methods_.push_back(HostMethod{name});
     attach(std::this_thread::get_id(), true);
   }
 
@@ -135,7 +132,9 @@ class StandInVm {
   // The application the glue made when this host loaded the library: the host's process ends
   // with the host, and so does the application.
   engine::Application* application_ = nullptr;
-  std::array<HostMethod, kHostMethods.size()> methods_{};
+  std::string activityClassName_;
+  // Never resized after construction: method identifiers are addresses of its elements.
+  std::vector<HostMethod> methods_;
 
   static const JNIInvokeInterface_& invokeTable();
   static const JNINativeInterface_& nativeTable();
@@ -233,7 +232,7 @@ jint JNICALL getVersion(JNIEnv* env) {
 jclass JNICALL findClass(JNIEnv* env, const char* name) {
   ThreadEnv& t = Vm::of(env);
   if (!t.vm->enter(t, "FindClass")) return nullptr;
-  if (name != nullptr && !t.vm->classMissing_ && std::strcmp(name, kActivityClass) == 0) {
+  if (name != nullptr && !t.vm->classMissing_ && name == t.vm->activityClassName_) {
     return t.vm->activityClass();
   }
   t.pending = Pending::NoClassDefFoundError;
@@ -404,7 +403,8 @@ const JNINativeInterface_& StandInVm::nativeTable() {
   return table;
 }
 
-StandInHost::StandInHost(Trace& trace) : vm_(std::make_unique<StandInVm>(trace)) {
+StandInHost::StandInHost(Trace& trace, const HostActivity& activity)
+    : vm_(std::make_unique<StandInVm>(trace, activity)) {
   engine::jni::setAndroidLogSink([&trace](int priority, const char* tag, const char* text) {
     trace.emit("android-log", {{"priority", JsonValue::of(jni::androidLogPriorityName(priority))},
                                {"tag", JsonValue::of(tag)},

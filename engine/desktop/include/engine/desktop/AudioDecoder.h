@@ -5,17 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/mixer/AudioMixer.h"
+
 namespace engine::desktop {
 
-// Decoded sound in the mixer's format: 32-bit float at the mixer's rate, one channel (a mono
-// recording, kept at half the memory: the mixer plays it at full level on both sides) or two
-// interleaved (left, right, left, right ...).
-struct Pcm {
-  int sampleRate = 48000;
-  int channels = 2;
-  std::vector<float> samples;
-  std::size_t frames() const { return samples.size() / static_cast<std::size_t>(channels); }
-};
+using mixer::Pcm;
 
 // Decodes a whole file (MP3, the AAC track of an MP4, anything FFmpeg reads) into float at
 // sampleRate: mono stays mono, anything else becomes stereo. The encoder's padding is

@@ -15,9 +15,11 @@
 
 #include "engine/Audio.h"
 #include "engine/desktop/AudioDecoder.h"
-#include "engine/desktop/AudioMixer.h"
+#include "engine/mixer/AudioMixer.h"
 
 namespace engine::desktop {
+
+using mixer::AudioMixer;
 
 // The game's audio service on the desktop: FFmpeg decodes, AudioMixer mixes, an SDL audio
 // device plays. Effects are decoded once and kept by file name; music is decoded on a worker

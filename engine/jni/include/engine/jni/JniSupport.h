@@ -10,7 +10,3 @@ void setJavaVM(JavaVM* vm);
 JavaVM* getJavaVM();
 
 }  // namespace engine::jni
-
-// The Android glue: the library-load handler calls it once, on the loading thread, with that
-// thread's environment. host/ implements it.
-extern "C" void host_app_init(JNIEnv* env);

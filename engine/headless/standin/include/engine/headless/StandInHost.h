@@ -6,12 +6,20 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/headless/Trace.h"
 
 namespace engine::headless {
 
 class StandInVm;
+
+// The host activity the stand-in plays: its class (as FindClass names it, with slashes) and
+// its static "()V" methods. The game that is loaded says which.
+struct HostActivity {
+  std::string className;
+  std::vector<std::string> staticMethods;
+};
 
 // The host activity and its Java VM, played by a small VM of our own with real JNI function
 // tables: the library is loaded through it as on a device, and the host's four static methods
@@ -27,7 +35,8 @@ class StandInVm;
 // application that the glue creates in loadLibrary() is destroyed with the host.
 class StandInHost {
  public:
-  explicit StandInHost(Trace& trace);  // "host" and "android-log" events go to trace
+  // "host" and "android-log" events go to trace.
+  StandInHost(Trace& trace, const HostActivity& activity);
   ~StandInHost();
   StandInHost(const StandInHost&) = delete;
   StandInHost& operator=(const StandInHost&) = delete;

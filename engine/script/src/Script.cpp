@@ -1,10 +1,11 @@
-#include "sim/Script.h"
+#include "engine/script/Script.h"
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <sstream>
 
-namespace sim {
+namespace engine::script {
 
 namespace {
 
@@ -59,6 +60,14 @@ bool parsePoints(const std::vector<std::string>& tokens, std::size_t first,
     if (!parseNumber(tokens[i + 1], y)) {
       error = "bad number \"" + tokens[i + 1] + "\"";
       return false;
+    }
+    // A coordinate a float cannot hold would become infinite, or undefined, on the way in.
+    for (std::size_t k : {i, i + 1}) {
+      const double v = k == i ? x : y;
+      if (std::fabs(v) > static_cast<double>(std::numeric_limits<float>::max())) {
+        error = "bad number \"" + tokens[k] + "\" (beyond a coordinate's range)";
+        return false;
+      }
     }
     points.push_back({static_cast<float>(x), static_cast<float>(y)});
   }
@@ -210,4 +219,4 @@ bool parseLine(const std::string& line, int number, std::optional<Command>& comm
   return true;
 }
 
-}  // namespace sim
+}  // namespace engine::script

@@ -6,9 +6,17 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/desktop/AudioDecoder.h"
+namespace engine::mixer {
 
-namespace engine::desktop {
+// Decoded sound in the mixer's format: 32-bit float at the mixer's rate, one channel (a mono
+// recording, kept at half the memory: the mixer plays it at full level on both sides) or two
+// interleaved (left, right, left, right ...).
+struct Pcm {
+  int sampleRate = 48000;
+  int channels = 2;
+  std::vector<float> samples;
+  std::size_t frames() const { return samples.size() / static_cast<std::size_t>(channels); }
+};
 
 // Mixes the playing effects and the background music into interleaved stereo float. The game
 // thread posts requests; mix() (the audio callback, or a test feeding a buffer) takes them at
@@ -86,4 +94,4 @@ class AudioMixer {
 // notes struck together are not squared off into distortion.
 float softLimit(float sample);
 
-}  // namespace engine::desktop
+}  // namespace engine::mixer

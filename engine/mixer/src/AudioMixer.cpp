@@ -1,10 +1,10 @@
-#include "engine/desktop/AudioMixer.h"
+#include "engine/mixer/AudioMixer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
-namespace engine::desktop {
+namespace engine::mixer {
 
 float softLimit(float sample) {
   constexpr float kKnee = 0.8f;
@@ -198,4 +198,4 @@ void AudioMixer::mix(float* out, int frames) {
   activeEffects_.store(static_cast<int>(voices_.size()));
 }
 
-}  // namespace engine::desktop
+}  // namespace engine::mixer

@@ -8,7 +8,7 @@
 #include "engine/Touch.h"
 #include "engine/Types.h"
 
-namespace sim {
+namespace engine::script {
 
 // The most frames one command may ask for: beyond 2^53 a double no longer tells whole numbers
 // apart, and no script means to wait that long.
@@ -55,4 +55,4 @@ bool parseLine(const std::string& line, int number, std::optional<Command>& comm
 // infinities and NaN included.
 bool parseNumber(const std::string& token, double& value);
 
-}  // namespace sim
+}  // namespace engine::script

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/Platform.h"
+#include "engine/Types.h"
+#include "engine/script/Runner.h"
+
+namespace engine {
+class KeyValueStore;
+}
+
+namespace engine::desktop {
+
+class DesktopAudio;
+class DesktopWindow;
+class TouchInput;
+class LogWriter;
+
+// What a desktop run is asked for (the player's command line).
+struct DesktopOptions {
+  Size size{1136.0f, 640.0f};  // window size in points
+  bool fullscreen = false;
+  bool verbose = false;
+  bool fast = false;     // a script runs as fast as it renders
+  bool measure = false;  // print timings and memory at the end
+  bool help = false;
+  std::string store;       // empty: the user's data folder
+  std::string content;     // empty: content/ found above the executable
+  std::string script;      // replayed, then the run ends
+  std::string screenshot;  // written after the script, or at quit without one
+};
+
+// The desktop platform: an SDL window (or an off-screen surface for scripts without a
+// display) drawn by SDL's renderer, SDL's event pump as the input, frames paced by the display
+// or the clock, FFmpeg decoding and SDL audio through the shared mixer, and the file store in
+// the user's data folder. It runs the frame loop itself: interactively until the window
+// closes, or replaying a script through the shared script runner.
+class DesktopPlatform : public Platform, public script::Performer {
+ public:
+  using Clock = std::chrono::steady_clock;
+  struct Game {
+    std::function<void()> load;  // creates the application (the host's library load)
+    std::string keysHelp;        // the line printed at start: which keys do what
+  };
+  DesktopPlatform(DesktopOptions options, Game game, Clock::time_point started);
+  ~DesktopPlatform() override;
+  DesktopPlatform(const DesktopPlatform&) = delete;
+  DesktopPlatform& operator=(const DesktopPlatform&) = delete;
+
+  int run();  // the process's exit status
+
+  // --- the platform contract ---
+  Size viewSize() const override { return scenePoints_; }
+  std::string contentRoot() const override { return content_; }
+  Renderer* renderer() override;
+  AudioEngine& audio() override;
+  KeyValueStore& store() override;
+  EngineObserver& observer() override;
+  void loadGame() override;
+
+  // --- script commands, the desktop's way ---
+  bool supports(script::Command::Kind kind) const override;
+  int perform(const script::Command& command, std::string& error) override;
+
+ private:
+  class Observer;
+  bool setUp();
+  void onViewCreated(const std::string& title);
+  void tearDown();
+  int interactive();
+  bool runFrames(std::uint64_t count);  // false when the window was closed
+  bool pumpEvents();                    // false when the window was closed
+  void onKey(int scancode);
+  void frame(double dt);  // update, draw if anything changed, the pending screenshot, present
+  bool screenshot(const std::string& path);
+  void pace();
+  void report();
+
+  DesktopOptions options_;
+  Game game_;
+  Clock::time_point started_;
+  std::string content_;
+  std::string scriptText_;
+  std::unique_ptr<LogWriter> logWriter_;
+  std::unique_ptr<Observer> observer_;
+  std::unique_ptr<KeyValueStore> store_;
+  std::unique_ptr<DesktopAudio> audio_;
+  std::unique_ptr<DesktopWindow> window_;
+  std::unique_ptr<TouchInput> input_;
+  std::unique_ptr<Engine> engine_;
+  FramePacer pacer_;
+  Size scenePoints_;
+  bool windowFailed_ = false;
+  std::string windowError_;
+  bool minimised_ = false;
+  bool vsynced_ = false;
+  bool screenshotWanted_ = false;
+  std::string screenshotPath_;
+  bool firstFrameShown_ = false;
+  double firstFrameMs_ = 0.0;
+  // --measure
+  std::uint64_t framesRun_ = 0;
+  std::uint64_t framesDrawn_ = 0;
+  double frameSecondsTotal_ = 0.0;
+  double frameSecondsMax_ = 0.0;
+  long residentAtFirstFrameKb_ = 0;
+  long residentPeakKb_ = 0;
+};
+
+long residentKb();  // resident memory of this process
+
+}  // namespace engine::desktop

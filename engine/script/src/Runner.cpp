@@ -1,0 +1,142 @@
+#include "engine/script/Runner.h"
+
+#include <cmath>
+#include <optional>
+#include <sstream>
+
+#include "engine/Log.h"
+
+namespace engine::script {
+
+namespace {
+
+// Commands that only make sense before the application starts.
+bool onlyBeforeLaunch(Command::Kind kind) {
+  switch (kind) {
+    case Command::Kind::Window:
+    case Command::Kind::Preset:
+    case Command::Kind::HostLacks:
+    case Command::Kind::HostClassMissing:
+    case Command::Kind::Launch:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Commands that drive a running application.
+bool needsLaunch(Command::Kind kind) {
+  switch (kind) {
+    case Command::Kind::Advance:
+    case Command::Kind::Frames:
+    case Command::Kind::Touch:
+    case Command::Kind::Tap:
+    case Command::Kind::Background:
+    case Command::Kind::Foreground:
+    case Command::Kind::BridgeCallFromThread:
+    case Command::Kind::Screenshot:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string located(int number, const std::string& error) {
+  return "script:" + std::to_string(number) + ": " + error;
+}
+
+}  // namespace
+
+void Runner::launchImplicitlyUnlessScripted(const std::string& text) {
+  std::istringstream lines(text);
+  std::string line;
+  int number = 0;
+  while (std::getline(lines, line)) {
+    std::optional<Command> command;
+    std::string error;
+    if (parseLine(line, ++number, command, error) && command &&
+        command->kind == Command::Kind::Launch) {
+      implicitLaunch_ = false;
+      return;
+    }
+  }
+  implicitLaunch_ = true;
+}
+
+int Runner::admit(const Command& c, std::string& error) {
+  if (!performer_.supports(c.kind)) {
+    error = c.name + ": not run by this program";
+    return kExitMalformed;
+  }
+  if (onlyBeforeLaunch(c.kind) && launched_) {
+    error = c.kind == Command::Kind::Launch ? std::string("launch: launched already")
+                                            : c.name + ": only before launch";
+    return kExitMalformed;
+  }
+  if (needsLaunch(c.kind) && !launched_ && implicitLaunch_) launched_ = true;
+  if (needsLaunch(c.kind) && !launched_) {
+    error = c.name + ": needs a launch first";
+    return kExitMalformed;
+  }
+  return 0;
+}
+
+int Runner::runLine(const std::string& line, int number, std::string& message) {
+  std::optional<Command> command;
+  std::string error;
+  if (!parseLine(line, number, command, error)) {
+    message = located(number, error);
+    return kExitMalformed;
+  }
+  if (!command) return 0;
+  int status = admit(*command, error);
+  if (status == 0) status = performer_.perform(*command, error);
+  if (status != 0) {
+    message = located(number, error);
+    return status;
+  }
+  if (command->kind == Command::Kind::Launch) launched_ = true;
+  return 0;
+}
+
+int Runner::runText(const std::string& text, std::string& message) {
+  std::istringstream lines(text);
+  std::string line;
+  int number = 0;
+  while (std::getline(lines, line)) {
+    if (const int status = runLine(line, ++number, message); status != 0) return status;
+  }
+  return 0;
+}
+
+int Runner::checkText(const std::string& text, std::string& message) {
+  // The same checks on a copy of the state, performing nothing.
+  class Dry : public Performer {
+   public:
+    explicit Dry(const Performer& real) : real_(real) {}
+    bool supports(Command::Kind kind) const override { return real_.supports(kind); }
+    int perform(const Command&, std::string&) override { return 0; }
+
+   private:
+    const Performer& real_;
+  } dry(performer_);
+  Runner check(dry);
+  check.launched_ = launched_;
+  check.implicitLaunch_ = implicitLaunch_;
+  return check.runText(text, message);
+}
+
+bool framesForSeconds(double seconds, double interval, std::uint64_t& frames, std::string& error) {
+  frames = 0;
+  if (!(seconds > 0.0) || !(interval > 0.0)) return true;
+  const double count = std::round(seconds / interval);
+  if (!(count <= static_cast<double>(kMostFrames))) {
+    error = formatString("advance: %g seconds are more than %llu frames", seconds,
+                         static_cast<unsigned long long>(kMostFrames));
+    return false;
+  }
+  frames = static_cast<std::uint64_t>(count);
+  return true;
+}
+
+}  // namespace engine::script
