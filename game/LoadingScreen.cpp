@@ -19,9 +19,13 @@ engine::Scene* LoadingScreen::createScene() {
   LoadingScreen* layer = LoadingScreen::create();
   if (layer != nullptr) {
     scene->addChild(layer);
-  } else {
-    engine::warning("LoadingScreen could not be created; the first scene stays empty");
+    return scene;
   }
+  // Without its loading screen the game still goes on: the main menu comes at the first frame
+  // (and is tried again every hand-over interval, should it fail too).
+  engine::warning("LoadingScreen could not be created; going on to the main menu");
+  scene->scheduleOnce([](float) { SceneManager::OnMainMenu(); }, 0.0f, "CallMainMenu");
+  scene->schedule([](float) { SceneManager::OnMainMenu(); }, kHandOverSeconds, "RetryMainMenu");
   return scene;
 }
 

@@ -92,10 +92,12 @@ TEST_F(TouchTest, OnlyListenersOfRunningNodesHear) {
   EXPECT_EQ(heard_, (std::vector<std::string>{"layer began 0:0,640"}));
   heard_.clear();
   director()->replaceScene(next);
-  touch(TouchPhase::Began, {0, 0});  // the swap waits for the next frame
+  // The swap waits for the next frame; until then the scene being replaced hears nothing.
+  touch(TouchPhase::Began, {0, 0});
+  EXPECT_TRUE(heard_.empty());
   frames(1);
   touch(TouchPhase::Began, {0, 0});
-  EXPECT_EQ(heard_, (std::vector<std::string>{"layer began 0:0,640", "next began 0:0,640"}));
+  EXPECT_EQ(heard_, (std::vector<std::string>{"next began 0:0,640"}));
   removed->release();
 }
 

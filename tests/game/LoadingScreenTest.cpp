@@ -103,9 +103,12 @@ HandOver runLoadingScreen(bool tapping) {
       const float x = static_cast<float>(result.taps * 37 % 1136);
       const float y = static_cast<float>(result.taps * 53 % 640);
       platform.tap({x, y});
-      expectedLines.push_back(engine::formatString("X=%f ,Y=%f", static_cast<double>(x),
-                                                   static_cast<double>(640.0f - y)));
-      ++result.taps;
+      // Once the menu is asked for, the loading screen takes no more touches.
+      if (engine::Director::getInstance()->getNextScene() == nullptr) {
+        expectedLines.push_back(engine::formatString("X=%f ,Y=%f", static_cast<double>(x),
+                                                     static_cast<double>(640.0f - y)));
+        ++result.taps;
+      }
     }
     platform.frames(3);
   }
@@ -154,24 +157,43 @@ TEST(LoadingScreen, TouchesOnlyWriteTheirPositionInScreenCoordinates) {
   EXPECT_EQ(events[from].str("text"), "X=10.500000 ,Y=747.750000");
 }
 
-// A loading screen that cannot be built leaves the launch with an empty first scene, said in
-// the log, rather than no scene at all.
-TEST(LoadingScreen, ALayerThatFailsToBuildLeavesAnEmptyFirstScene) {
+// A loading screen that cannot be built does not leave the child on an empty screen: the
+// launch warns and the main menu comes at the first frame.
+TEST(LoadingScreen, ALayerThatFailsToBuildGoesOnToTheMainMenu) {
   HeadlessPlatform platform;
   GameApplication app;
   engine::Layer::failNextInitsForTesting(1);
   platform.launch();
-  EXPECT_EQ(platform.trace().count("warning",
-                                   {{"text",
-                                     "LoadingScreen could not be created; the first scene stays "
-                                     "empty"}}),
+  EXPECT_EQ(platform.trace().count(
+                "warning", {{"text", "LoadingScreen could not be created; going on to the main menu"}}),
             1u);
   EXPECT_EQ(platform.trace().count("scene", {{"op", "run"}}), 1u);
   EXPECT_EQ(platform.trace().count("audio", {{"op", "play-music"}}), 1u);
-  platform.advance(3.0);
+  platform.frames(2);
   engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
   ASSERT_NE(scene, nullptr);
-  EXPECT_EQ(scene->getLayer(), nullptr);
+  ASSERT_NE(scene->getLayer(), nullptr);
+  EXPECT_EQ(scene->getLayer()->getName(), "MainMenu");
+  EXPECT_EQ(platform.trace().count("scene", {{"op", "replace"}, {"layer", "MainMenu"}}), 1u);
+  platform.advance(10.0);
+  EXPECT_EQ(platform.trace().count("scene", {{"op", "replace"}}), 1u);
+}
+
+// Should the main menu fail too, the game tries again at the next hand-over.
+TEST(LoadingScreen, WithoutALoadingScreenAFailedMainMenuIsTriedAgain) {
+  HeadlessPlatform platform;
+  GameApplication app;
+  engine::Layer::failNextInitsForTesting(2);
+  platform.launch();
+  platform.frames(2);
+  EXPECT_EQ(platform.trace().count(
+                "warning", {{"text", "MainMenu could not be created; the running scene stays"}}),
+            1u);
+  platform.advance(2.5);
+  engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+  ASSERT_NE(scene, nullptr);
+  ASSERT_NE(scene->getLayer(), nullptr);
+  EXPECT_EQ(scene->getLayer()->getName(), "MainMenu");
 }
 
 }  // namespace

@@ -91,6 +91,32 @@ TEST_F(SceneManagerTest, EachSwitchEmptiesTheTextureCacheAndShowsTheNewScreenAtT
   EXPECT_EQ(platform.trace().count("texture-cache"), expected.size());
 }
 
+// Two fingers on a button that changes the screen, both before the next frame: the screen is
+// built once and the host asked once; the scene being replaced takes no more touches.
+TEST_F(SceneManagerTest, TwoTapsBeforeTheSwitchShowsBuildTheNextScreenOnce) {
+  MainMenu* menu = waitFor<MainMenu>();
+  ASSERT_NE(menu, nullptr);
+  const std::size_t from = platform.trace().events().size();
+  tapPlay(menu);
+  const engine::Vec2 play = menu->Bt_Play->getPosition();
+  platform.tap({play.x, 640.0f - play.y});
+  EXPECT_EQ(countSince(from, "scene", {{"op", "replace"}, {"layer", "PlayArea"}}), 1u);
+  EXPECT_EQ(countSince(from, "log", {{"text", "Static IntertialCall"}}), 1u);
+  PlayArea* area = waitFor<PlayArea>();
+  ASSERT_NE(area, nullptr);
+
+  // The same for the play area's back button, once the fan-out is open.
+  platform.tap({58, 640.0f - 545});
+  platform.advance(1.5);
+  const std::size_t back = platform.trace().events().size();
+  platform.tap({158, 640.0f - 545});
+  platform.tap({158, 640.0f - 545});
+  EXPECT_EQ(countSince(back, "scene", {{"op", "replace"}, {"layer", "MainMenu"}}), 1u);
+  EXPECT_EQ(countSince(back, "log", {{"text", "Static IntertialCall"}}), 1u);
+  EXPECT_EQ(countSince(back, "store", {{"op", "flush"}}), 1u);
+  ASSERT_NE(waitFor<MainMenu>(), nullptr);
+}
+
 TEST_F(SceneManagerTest, ComingBackStartsTheMenuAnew) {
   MainMenu* first = waitFor<MainMenu>();
   ASSERT_NE(first, nullptr);

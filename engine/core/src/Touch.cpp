@@ -97,8 +97,12 @@ void EventDispatcher::dispatchTouches(TouchPhase phase, const std::vector<Touch>
     warning("touch event without touches ignored");
     return;
   }
-  Scene* scene = Director::getInstance()->getRunningScene();
+  Director* director = Director::getInstance();
+  Scene* scene = director->getRunningScene();
   if (scene == nullptr || listeners_.empty()) return;
+  // A scene that is being replaced takes no more touches: a second tap on a button that
+  // changes the scene, before the change is on screen, would build the next scene twice.
+  if (director->getNextScene() != nullptr) return;
   detail::sceneChanged();  // a touch is drawn at once, whatever it does
 
   // A call-back that dispatches again (it should not, but may) gets buffers of its own; the

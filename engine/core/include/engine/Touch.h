@@ -50,7 +50,8 @@ class TouchListener : public Ref {
 };
 
 // Delivers touch events at once, between frames, to the enabled listeners of running nodes,
-// the topmost node (last drawn) first. A listener goes with its node: when the node is
+// the topmost node (last drawn) first. While a new scene waits to come on screen, the one it
+// replaces hears nothing. A listener goes with its node: when the node is
 // destroyed the listener is dropped.
 class EventDispatcher {
  public:
