@@ -119,12 +119,26 @@ TEST_P(DamagedFileTest, ReadsAsEmptyWithOneWarningAndTheNextFlushRepairsIt) {
   EXPECT_NE(recorder_.warnings[0].find(GetParam().fault), std::string::npos)
       << recorder_.warnings[0];
 
+  // The warning says where the old file will be; it stays in place until a flush replaces it.
+  EXPECT_NE(recorder_.warnings[0].find("kept as " + path_ + ".bad"), std::string::npos)
+      << recorder_.warnings[0];
+  EXPECT_EQ(read(), GetParam().bytes);
   store.setBoolForKey("SoundOn", true);
   store.flush();
   EXPECT_TRUE(store.lastFlushSucceeded());
+  std::ifstream aside(path_ + ".bad", std::ios::binary);
+  std::stringstream kept;
+  kept << aside.rdbuf();
+  EXPECT_EQ(kept.str(), GetParam().bytes);
   engine::FileStore repaired(path_);
   EXPECT_EQ(recorder_.warnings.size(), 1u);
   EXPECT_TRUE(repaired.getBoolForKey("SoundOn", false));
+  // A second flush does not move the good file aside.
+  repaired.flush();
+  std::ifstream again(path_ + ".bad", std::ios::binary);
+  std::stringstream stillKept;
+  stillKept << again.rdbuf();
+  EXPECT_EQ(stillKept.str(), GetParam().bytes);
 }
 
 const std::string kHead = "# pocket-melody-parade store 1\n";
@@ -143,7 +157,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"EmptyKey", kHead + "=true\n# end\n", "line 2: empty key"},
         BadFile{"BadEscape", kHead + "Sound%4=true\n# end\n", "escape"},
         BadFile{"Repeated", kHead + "A=true\nA=false\n# end\n", "line 3: the key is repeated"},
-        BadFile{"TextAfterEnd", kHead + "A=true\n# end\nB=true\n", "after the \"# end\""}),
+        BadFile{"TextAfterEnd", kHead + "A=true\n# end\nB=true\n", "after the \"# end\""},
+        BadFile{"TooLarge", kHead + std::string(std::size_t{1} << 20, '#') + "\n# end\n",
+                "too large"}),
     [](const ::testing::TestParamInfo<BadFile>& param) { return std::string(param.param.name); });
 
 TEST_F(FileStoreTest, AFolderInPlaceOfTheFileIsAWarningNotACrash) {
@@ -180,6 +196,53 @@ TEST_F(FileStoreTest, AFolderThatDoesNotExistIsAWarningOnFlush) {
   store.flush();
   EXPECT_FALSE(store.lastFlushSucceeded());
   EXPECT_EQ(recorder_.warnings.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// A store given as a symbolic link (settings kept in a dotfiles folder): the flush writes the
+// file the link names, and the link stays a link.
+TEST_F(FileStoreTest, ALinkedStoreUpdatesTheLinkedFileAndKeepsTheLink) {
+  fs::create_directory(dir_ / "dotfiles");
+  const std::string target = (dir_ / "dotfiles" / "pocket-melody").string();
+  std::ofstream(target, std::ios::binary) << kHead << "SoundOn=false\n# end\n";
+  fs::create_symlink("dotfiles/pocket-melody", path_);
+  {
+    engine::FileStore store(path_);
+    EXPECT_FALSE(store.getBoolForKey("SoundOn", true));
+    store.setBoolForKey("SoundOn", true);
+    store.flush();
+    EXPECT_TRUE(store.lastFlushSucceeded());
+  }
+  EXPECT_TRUE(fs::is_symlink(path_));
+  engine::FileStore again(target);
+  EXPECT_TRUE(again.getBoolForKey("SoundOn", false));
+  EXPECT_FALSE(fs::exists(target + ".tmp"));
+  EXPECT_TRUE(recorder_.warnings.empty());
+}
+
+// A link to a file that is not there yet: the first flush creates it where the link points.
+TEST_F(FileStoreTest, ALinkToAMissingFileCreatesItThere) {
+  const std::string target = (dir_ / "elsewhere.txt").string();
+  fs::create_symlink(target, path_);
+  engine::FileStore store(path_);
+  store.setBoolForKey("SoundOn", true);
+  store.flush();
+  EXPECT_TRUE(fs::is_symlink(path_));
+  EXPECT_TRUE(fs::is_regular_file(target));
+  EXPECT_TRUE(engine::FileStore(path_).getBoolForKey("SoundOn", false));
+}
+
+// A killed run can leave its temporary file: the next start removes it and reads the store.
+TEST_F(FileStoreTest, ATemporaryFileLeftByAKilledRunIsRemovedAtStart) {
+  write(kHead + "SoundOn=true\n# end\n");
+  std::ofstream(path_ + ".tmp", std::ios::binary) << kHead << "SoundOn=fa";
+  engine::FileStore store(path_);
+  EXPECT_FALSE(fs::exists(path_ + ".tmp"));
+  EXPECT_TRUE(store.getBoolForKey("SoundOn", false));
+  EXPECT_TRUE(recorder_.warnings.empty());
 }
 
 }  // namespace

@@ -166,12 +166,46 @@ bool parseStoreFile(const std::string& text, std::map<std::string, bool>& values
   return true;
 }
 
-FileStore::FileStore(std::string path) : path_(std::move(path)) {
+namespace {
+
+// The file a path names, following symbolic links (people keep settings in a dotfiles folder
+// and link to them): writing beside the link's target keeps the link and updates the target.
+// A link whose target is missing names that target; a loop of links names the path itself.
+std::string fileBehind(const std::string& path) {
+  std::string current = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat info {};
+    if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+    std::vector<char> target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1);
+    const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+    if (n < 0 || static_cast<std::size_t>(n) >= target.size()) return path;
+    std::string next(target.data(), static_cast<std::size_t>(n));
+    if (next.empty()) return path;
+    if (next.front() != '/') next = directoryOf(current) + "/" + next;
+    current = next;
+  }
+  return path;
+}
+
+}  // namespace
+
+FileStore::FileStore(std::string path) : path_(std::move(path)), file_(fileBehind(path_)) {
+  // A temporary file left by a run that was killed during a flush is of no use to anyone.
+  const std::string temporary = file_ + ".tmp";
+  struct stat info {};
+  if (::lstat(temporary.c_str(), &info) == 0 && S_ISREG(info.st_mode)) ::unlink(temporary.c_str());
   load();
 }
 
+void FileStore::unreadable(const std::string& fault) {
+  // What the file held is not lost: the next flush moves it aside before writing a new one.
+  keepAside_ = true;
+  engine::warning("store file %s: %s; starting with an empty store (the old file is kept as %s)",
+                  path_.c_str(), fault.c_str(), (file_ + ".bad").c_str());
+}
+
 void FileStore::load() {
-  const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (errno != ENOENT) {
       engine::warning("store file %s: cannot be read (%s); starting with an empty store",
@@ -204,14 +238,13 @@ void FileStore::load() {
     return;
   }
   if (tooLarge) {
-    engine::warning("store file %s: too large to be a store file; starting with an empty store",
-                    path_.c_str());
+    unreadable("too large to be a store file");
     return;
   }
   std::string error;
   if (!parseStoreFile(text, values_, error)) {
-    engine::warning("store file %s: %s; starting with an empty store", path_.c_str(),
-                    error.c_str());
+    values_.clear();
+    unreadable(error);
   }
 }
 
@@ -225,7 +258,7 @@ void FileStore::setBoolForKey(const std::string& key, bool value) {
 }
 
 void FileStore::flush() {
-  const std::string temporary = path_ + ".tmp";
+  const std::string temporary = file_ + ".tmp";
   const std::string text = formatStoreFile(values_);
   const auto fail = [&](const char* step, int error) {
     engine::warning("store file %s: %s failed (%s); the file on disk is unchanged", path_.c_str(),
@@ -252,13 +285,23 @@ void FileStore::flush() {
     ::unlink(temporary.c_str());
     return fail("closing", error);
   }
-  if (::rename(temporary.c_str(), path_.c_str()) != 0) {
+  if (keepAside_) {
+    // One copy: a later damaged file replaces an earlier one.
+    const std::string aside = file_ + ".bad";
+    if (::rename(file_.c_str(), aside.c_str()) != 0 && errno != ENOENT) {
+      const int error = errno;
+      ::unlink(temporary.c_str());
+      return fail("keeping the unreadable file aside", error);
+    }
+    keepAside_ = false;
+  }
+  if (::rename(temporary.c_str(), file_.c_str()) != 0) {
     const int error = errno;
     ::unlink(temporary.c_str());
     return fail("replacing the file", error);
   }
   // The rename is only durable once the directory entry is on disk too.
-  const int dir = ::open(directoryOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dir = ::open(directoryOf(file_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0 || ::fsync(dir) != 0) {
     const int error = errno;
     if (dir >= 0) ::close(dir);

@@ -16,9 +16,12 @@ namespace engine {
 // The file is read once, at construction; flush() writes every value anew. A write goes to
 // "<path>.tmp", is synced, and is renamed over the file, so a crash leaves either the old file
 // or the new one, never half of one. A file that cannot be understood (foreign, binary,
-// truncated, damaged) reads as empty with one warning naming it and the fault; the next flush
-// writes a good file over it. A missing file is an empty store and no fault. A failed write is
-// a warning: the old file stays as it was and the values stay in memory for the next flush.
+// truncated, damaged, larger than 1 MiB) reads as empty with one warning naming it and the
+// fault; the next flush moves it aside as "<path>.bad" (one copy) and writes a good file. A
+// missing file is an empty store and no fault. A failed write is a warning: the old file stays
+// as it was and the values stay in memory for the next flush. A path that is a symbolic link is
+// followed: the file it names is the one read and replaced, and the link stays. A "<path>.tmp"
+// left by a killed run is removed when the store opens.
 class FileStore : public KeyValueStore {
  public:
   explicit FileStore(std::string path);
@@ -37,8 +40,11 @@ class FileStore : public KeyValueStore {
 
  private:
   void load();
+  void unreadable(const std::string& fault);
 
-  std::string path_;
+  std::string path_;  // as given, for messages
+  std::string file_;  // the file behind it, links followed
+  bool keepAside_ = false;
   std::map<std::string, bool> values_;
   bool lastFlushOk_ = true;
 };
