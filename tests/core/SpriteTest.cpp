@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <fstream>
 
 #include "CoreFixture.h"
@@ -65,6 +67,18 @@ INSTANTIATE_TEST_SUITE_P(Pictures, BadPictureTest, ::testing::ValuesIn(kBadPictu
                            std::string name = param.param.name;
                            return name.substr(0, name.find('.'));
                          });
+
+// A FIFO would block whoever opens it until something writes to it: only regular files are
+// pictures, so the game starts with a missing picture instead of hanging.
+TEST_F(SpriteTest, AFifoInPlaceOfAPictureIsAMissingPicture) {
+  ASSERT_EQ(::mkfifo((content_ / "fifo.png").c_str(), 0600), 0);
+  Sprite* sprite = Sprite::create("fifo.png");
+  EXPECT_EQ(sprite->getContentSize(), (Size{0, 0}));
+  EXPECT_EQ(observer_.count("warning: picture not found: fifo.png"), 1u);
+  int w = 0;
+  int h = 0;
+  EXPECT_FALSE(readPictureSize((content_ / "fifo.png").string(), w, h));
+}
 
 TEST_F(SpriteTest, RepicturingTakesTheNewSize) {
   Sprite* sprite = Sprite::create("red.png");

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -11,11 +11,13 @@
 #include "Fixtures.h"
 #include "MainMenu.h"
 #include "PlayArea.h"
+#include "TestSupport.h"
 #include "engine/Engine.h"
 #include "engine/desktop/Offscreen.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -31,26 +33,55 @@ std::string slurp(const std::string& path) {
   return text.str();
 }
 
-// Runs the player with no display and no sound card of its own, as CI has them.
+std::vector<std::string> words(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string word; in >> word;) out.push_back(word);
+  return out;
+}
+
+// Runs the player with no display and no sound card of its own, as CI has them: `environment`
+// is "NAME=value ..." on top of this process's, `arguments` the player's options, `wrapper` a
+// program (and its options) that starts the player. No shell is involved.
 PlayerResult runPlayer(const std::string& name, const std::string& environment,
                        const std::string& arguments, const std::string& script = "",
-                       const std::string& wrapper = "") {
+                       const std::vector<std::string>& wrapper = {}) {
   const std::string dir = fixtures::tempDir();
-  std::string scriptArgument;
+  std::vector<std::string> args;
   if (!script.empty()) {
     std::ofstream(dir + "/" + name + ".sim") << script;
-    scriptArgument = " --script " + dir + "/" + name + ".sim";
+    args = {"--script", dir + "/" + name + ".sim"};
   }
-  const std::string errPath = dir + "/" + name + ".err";
-  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY XDG_DATA_HOME=" + dir + "/data " +
-                              environment + " " + wrapper + " " + PMP_PLAYER + scriptArgument +
-                              " --store " + dir + "/" + name + ".store " + arguments + " 2>" +
-                              errPath + " >/dev/null";
+  args.push_back("--store");
+  args.push_back(dir + "/" + name + ".store");
+  for (const std::string& word : words(arguments)) args.push_back(word);
+  pmp::test::Environment env;
+  env.unset = {"DISPLAY", "WAYLAND_DISPLAY"};
+  env.set = words(environment);
+  env.set.push_back("XDG_DATA_HOME=" + dir + "/data");
+  std::string program = PMP_PLAYER;
+  if (!wrapper.empty()) {
+    args.insert(args.begin(), program);
+    args.insert(args.begin(), wrapper.begin() + 1, wrapper.end());
+    program = wrapper.front();
+  }
+  const std::string work = dir + "/" + name + ".run";
+  std::filesystem::create_directories(work);
+  const pmp::test::ProgramRun ran = pmp::test::runProgram(program, args, work, "/dev/null", env);
   PlayerResult run;
-  const int raw = std::system(command.c_str());
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.err = slurp(errPath);
+  run.status = ran.status;
+  run.err = ran.err;
   return run;
+}
+
+bool onPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path != nullptr ? path : "");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    std::error_code code;
+    if (!dir.empty() && std::filesystem::is_regular_file(dir + "/" + program, code)) return true;
+  }
+  return false;
 }
 
 int countLines(const std::string& text, const std::string& needle) {
@@ -133,7 +164,7 @@ TEST(PlayerRun, ScriptedSessionPlaysTheGameToThePlayAreaWithSoundAndExitsZero) {
 // In a real X window (a virtual X server), in real time, with a paced sound device: after the
 // voice-over has faded, a tap on key 3 of the piano is heard as its note, E4.
 TEST(PlayerRun, TapInTheWindowSoundsTheKeysNote) {
-  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) {
+  if (!onPath("xvfb-run")) {
     GTEST_SKIP() << "xvfb-run is not installed";
   }
   const engine::Vec2 play = playButton();
@@ -149,7 +180,7 @@ TEST(PlayerRun, TapInTheWindowSoundsTheKeysNote) {
       runPlayer("window",
                 std::string("LSAN_OPTIONS=suppressions=") + PMP_LSAN_SUPPRESSIONS +
                     " SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + sound,
-                "--verbose", script.str(), "xvfb-run -a -s '-screen 0 1280x800x24'");
+                "--verbose", script.str(), {"xvfb-run", "-a", "-s", "-screen 0 1280x800x24"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.err.find("video driver x11"), std::string::npos) << run.err;
 
@@ -187,10 +218,13 @@ TEST(PlayerRun, TapInTheWindowSoundsTheKeysNote) {
 TEST(PlayerRun, StoreDefaultsToTheXdgDataFolder) {
   const std::string dir = fixtures::tempDir() + "/xdg";
   std::ofstream(fixtures::tempDir() + "/xdg.sim") << "advance 0.1\n";
-  const std::string command = "env -u DISPLAY XDG_DATA_HOME=" + dir +
-                              " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + PMP_PLAYER +
-                              " --fast --script " + fixtures::tempDir() + "/xdg.sim 2>/dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  pmp::test::Environment env;
+  env.unset = {"DISPLAY", "WAYLAND_DISPLAY"};
+  env.set = {"XDG_DATA_HOME=" + dir, "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
+  const auto ran =
+      pmp::test::runProgram(PMP_PLAYER, {"--fast", "--script", fixtures::tempDir() + "/xdg.sim"},
+                            fixtures::tempDir(), "/dev/null", env);
+  ASSERT_EQ(ran.status, 0) << ran.err;
   // Every launch stores the music as on.
   EXPECT_NE(slurp(dir + "/pocket-melody-parade/store").find("SoundOn=true"), std::string::npos);
 }
@@ -205,6 +239,11 @@ TEST(PlayerRun, MalformedScriptIsRefusedNamingItsLine) {
       runPlayer("endless", kDisk + "SDL_AUDIODRIVER=dummy", "--fast", "launch\nadvance 1e300\n");
   EXPECT_EQ(endless.status, 2);
   EXPECT_NE(endless.err.find("script:2:"), std::string::npos) << endless.err;
+  // The simulator's words for a line that comes too early, from the same runner.
+  const PlayerResult early =
+      runPlayer("early", kDisk + "SDL_AUDIODRIVER=dummy", "--fast", "tap 5 5\nlaunch\n");
+  EXPECT_EQ(early.status, 2);
+  EXPECT_NE(early.err.find("script:1: tap: needs a launch first"), std::string::npos) << early.err;
 }
 
 TEST(PlayerRun, WithoutADisplayOneLineNamesTheOffScreenWay) {
@@ -268,6 +307,53 @@ TEST(PlayerRun, SizeOptionLaysTheGameOutForTheWindowAndBadOptionsAreRefused) {
     EXPECT_EQ(refused.status, 2) << bad;
     EXPECT_NE(refused.err.find("usage:"), std::string::npos) << refused.err;
   }
+}
+
+// A folder that holds none of the game's files is refused as a missing one is: one line that
+// names it, exit status 2, no window.
+TEST(PlayerRun, AContentFolderWithoutTheGamesFilesIsRefused) {
+  const std::string empty = fixtures::tempDir() + "/not-content";
+  std::filesystem::create_directories(empty);
+  std::ofstream(empty + "/notes.txt") << "nothing of the game\n";
+  const PlayerResult run = runPlayer("emptycontent", kDisk, "--content " + empty);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(countLines(run.err, ""), 1) << run.err;
+  EXPECT_NE(run.err.find(empty), std::string::npos) << run.err;
+}
+
+TEST(PlayerRun, HelpListsTheKeys) {
+  pmp::test::Environment env;
+  const auto ran =
+      pmp::test::runProgram(PMP_PLAYER, {"--help"}, fixtures::tempDir(), "/dev/null", env);
+  EXPECT_EQ(ran.status, 0);
+  for (const char* key : {"A S D F G H J K L ; '", "Esc", "F12", "--content"}) {
+    EXPECT_NE(ran.out.find(key), std::string::npos) << key << " missing from:\n" << ran.out;
+  }
+}
+
+// Only regular files are content: a FIFO in place of a picture or a note would block whoever
+// opens it. Here both are FIFOs, and the session runs to its end with a warning for each.
+TEST(PlayerRun, AFifoInPlaceOfContentIsAMissingFileNotAHang) {
+  const std::string content = fixtures::tempDir() + "/fifo-content";
+  std::filesystem::create_directories(content);
+  for (const auto& entry : std::filesystem::directory_iterator(PMP_CONTENT_DIR)) {
+    const std::string name = entry.path().filename().string();
+    const std::string place = content + "/" + name;
+    if (name == "Lodding.jpg" || name == "piano_white_key3.mp3") {
+      ASSERT_EQ(::mkfifo(place.c_str(), 0600), 0) << place;
+    } else {
+      std::filesystem::create_symlink(std::filesystem::absolute(entry.path()), place);
+    }
+  }
+  const engine::Vec2 play = playButton();
+  std::ostringstream script;
+  script << "launch\nadvance 7\ntap " << play.x << " " << play.y << "\nadvance 4\n"
+         << "tap 292 470\nadvance 0.5\n";
+  const PlayerResult run = runPlayer("fifo", kDisk + "SDL_AUDIODRIVER=dummy",
+                                     "--fast --content " + content, script.str());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(countLines(run.err, "picture not found: Lodding.jpg"), 1) << run.err;
+  EXPECT_EQ(countLines(run.err, "piano_white_key3.mp3"), 1) << run.err;
 }
 
 }  // namespace

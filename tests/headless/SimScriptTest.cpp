@@ -1,3 +1,4 @@
+#include "engine/script/Runner.h"
 #include "engine/script/Script.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +113,9 @@ TEST(SimScript, MalformedLinesSayWhatIsWrong) {
       {"host-lacks", "one method name"},
       {"bridge-call-from-thread", "one wrapper name"},
       {"screenshot", "one file name"},
+      // Beyond a float's range a coordinate would turn infinite on the way in.
+      {"tap 1e39 -1e39", "bad number \"1e39\""},
+      {"touch moved 5 -3.5e38", "bad number \"-3.5e38\""},
   };
   for (const auto& c : cases) {
     std::optional<Command> command;
@@ -119,6 +123,56 @@ TEST(SimScript, MalformedLinesSayWhatIsWrong) {
     EXPECT_FALSE(engine::script::parseLine(c.line, 3, command, error)) << c.line;
     EXPECT_FALSE(command.has_value()) << c.line;
     EXPECT_NE(error.find(c.error), std::string::npos) << c.line << " -> " << error;
+  }
+}
+
+// One runner decides when a line may run, for every program that replays scripts: a program
+// that launches the game itself differs only in that a script without a launch line counts as
+// launched, so `tap` then `launch` is the same fault everywhere.
+TEST(ScriptRunner, EveryProgramRefusesTheSameLinesWithTheSameWords) {
+  struct Recorder : engine::script::Performer {
+    bool player = false;
+    std::vector<std::string> done;
+    bool supports(Command::Kind kind) const override {
+      return !player || kind != Command::Kind::Preset;
+    }
+    int perform(const Command& c, std::string&) override {
+      done.push_back(c.name);
+      return 0;
+    }
+  };
+  const struct {
+    const char* script;
+    const char* message;  // "" when it runs whole
+    bool player;
+  } cases[] = {
+      {"tap 5 5\nlaunch\n", "script:1: tap: needs a launch first", false},
+      {"tap 5 5\nlaunch\n", "script:1: tap: needs a launch first", true},
+      {"launch\nlaunch\n", "script:2: launch: launched already", true},
+      {"launch\nwindow 800 600\n", "script:2: window: only before launch", false},
+      {"window 800 600\nadvance 1\ntap 5 5\n", "", true},
+      {"window 800 600\nadvance 1\n", "script:2: advance: needs a launch first", false},
+      {"advance 1\nwindow 800 600\n", "script:2: window: only before launch", true},
+      {"preset SoundOn true\nlaunch\n", "script:1: preset: not run by this program", true},
+  };
+  for (const auto& c : cases) {
+    Recorder recorder;
+    recorder.player = c.player;
+    engine::script::Runner runner(recorder);
+    if (c.player) runner.launchImplicitlyUnlessScripted(c.script);
+    std::string checked;
+    const int check = runner.checkText(c.script, checked);
+    EXPECT_TRUE(recorder.done.empty()) << "a check runs nothing";
+    std::string message;
+    const int status = runner.runText(c.script, message);
+    EXPECT_EQ(status, check) << c.script;
+    EXPECT_EQ(checked, message) << c.script;
+    if (*c.message == '\0') {
+      EXPECT_EQ(status, 0) << c.script << message;
+    } else {
+      EXPECT_EQ(status, engine::script::kExitMalformed) << c.script;
+      EXPECT_EQ(message, c.message) << c.script;
+    }
   }
 }
 

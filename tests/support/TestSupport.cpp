@@ -229,6 +229,12 @@ std::string checkExpectations(const std::vector<Expectation>& expectations,
 
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args,
                       const std::string& workDir, const std::string& inputPath) {
+  return runProgram(program, args, workDir, inputPath, Environment{});
+}
+
+ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args,
+                      const std::string& workDir, const std::string& inputPath,
+                      const Environment& env) {
   const std::string outPath = workDir + "/.stdout";
   const std::string errPath = workDir + "/.stderr";
   posix_spawn_file_actions_t actions;
@@ -244,9 +250,26 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
   std::vector<char*> argv;
   for (std::string& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
+
+  const auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+  std::vector<std::string> variables;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    const std::string name = nameOf(entry);
+    bool dropped = false;
+    for (const std::string& u : env.unset) dropped = dropped || u == name;
+    for (const std::string& v : env.set) dropped = dropped || nameOf(v) == name;
+    if (!dropped) variables.push_back(entry);
+  }
+  variables.insert(variables.end(), env.set.begin(), env.set.end());
+  std::vector<char*> envp;
+  for (std::string& v : variables) envp.push_back(v.data());
+  envp.push_back(nullptr);
+
   ProgramRun run;
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  const int spawned =
+      posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) {
     run.err = "posix_spawn failed";

@@ -40,6 +40,18 @@ struct ProgramRun {
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args,
                       const std::string& workDir, const std::string& inputPath);
 
+// The environment a program runs in: this process's, less the variables named in `unset`,
+// with `set` ("NAME=value") added or replacing.
+struct Environment {
+  std::vector<std::string> set;
+  std::vector<std::string> unset;
+};
+// The same, with no shell in between: `program` is looked up on the PATH when it has no
+// slash, and runs in `env`.
+ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args,
+                      const std::string& workDir, const std::string& inputPath,
+                      const Environment& env);
+
 // The trace's JSON Lines, each parsed; a line that is not a JSON object is a test failure
 // reported through `error` (the result then holds the lines before it).
 std::vector<nlohmann::json> parseTraceLines(const std::string& text, std::string* error);

@@ -1,5 +1,7 @@
 #include "engine/desktop/AudioDecoder.h"
 
+#include "engine/Content.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -101,6 +103,11 @@ std::shared_ptr<const Pcm> decodeAudioFile(const std::string& path, int sampleRa
     return true;
   }();
   (void)quiet;
+  // Only regular files are sounds: FFmpeg would wait for ever on a FIFO that nobody writes.
+  if (!engine::isRegularFile(path)) {
+    fail(error, path, "not found (no such regular file)");
+    return nullptr;
+  }
   Session s;
   int code = avformat_open_input(&s.format, path.c_str(), nullptr, nullptr);
   if (code < 0) {
