@@ -470,6 +470,17 @@ TEST_P(NoteFile, StartsAtOnceAtItsPitch) {
   const double attackMs = 1000.0 * double(attack - audio.samples.begin()) / audio.sampleRate;
   EXPECT_LE(attackMs, 5.0) << note.name << " is silent for " << attackMs << " ms before its attack";
 
+  // No step from silence at the start (heard as a click on top of the attack), but the attack
+  // itself within the first millisecond. What is left at the first sample is the encoder's
+  // noise, well below the 0.06 to 0.37 of full scale that an unfaded start had.
+  ASSERT_FALSE(audio.samples.empty());
+  EXPECT_LE(std::fabs(audio.samples.front()), 0.03f) << note.name << " starts with a step";
+  const auto firstMs = static_cast<std::size_t>(0.001 * audio.sampleRate);
+  float early = 0.0f;
+  for (std::size_t i = 0; i < firstMs && i < audio.samples.size(); ++i)
+    early = std::max(early, std::fabs(audio.samples[i]));
+  EXPECT_GE(early, 0.05f) << note.name << " has no attack in its first millisecond";
+
   // A note that stops while still loud clicks at its end.
   const auto tail = static_cast<std::size_t>(0.03 * audio.sampleRate);
   EXPECT_LE(rms(audio.samples, audio.samples.size() - tail, tail), 0.01)
