@@ -15,79 +15,7 @@
 
 #include "engine/Engine.h"
 
-namespace {
-std::atomic<std::uint64_t> allocations{0};
-
-void* counted(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (size == 0) size = 1;
-  return std::malloc(size);
-}
-
-void* countedAligned(std::size_t size, std::align_val_t align) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  const std::size_t a = static_cast<std::size_t>(align);
-  return std::aligned_alloc(a, (std::max<std::size_t>(size, 1) + a - 1) / a * a);
-}
-}  // namespace
-
-// Every way of allocating with new goes through the counter. GCC takes the malloc/free pairs
-// inside these replacements for a new/free mismatch once it inlines them.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  if (void* p = counted(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  if (void* p = counted(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  return counted(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  return counted(size);
-}
-void* operator new(std::size_t size, std::align_val_t align) {
-  if (void* p = countedAligned(size, align)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size, std::align_val_t align) {
-  if (void* p = countedAligned(size, align)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-  std::free(p);
-}
-#pragma GCC diagnostic pop
+#include "AllocationCounter.h"
 
 namespace {
 
@@ -172,19 +100,20 @@ void BM_BusyFrame(benchmark::State& state) {
   BusyScene scene;
   Director* director = Director::getInstance();
   // A zero below means something only if the counter sees the engine allocate at all.
-  const std::uint64_t probe = allocations.load();
+  const std::uint64_t probe = bench::allocationCount();
   director->getActionManager()->add(delayTime(1.0f), director->getRunningScene());
-  if (allocations.load() == probe) state.SkipWithError("the allocation counter counts nothing");
+  if (bench::allocationCount() == probe)
+    state.SkipWithError("the allocation counter counts nothing");
   director->getRunningScene()->stopAllActions();
   std::vector<double> micros;
   micros.reserve(static_cast<std::size_t>(state.max_iterations));
   std::uint64_t allocated = 0;
   for (auto _ : state) {
-    const std::uint64_t before = allocations.load(std::memory_order_relaxed);
+    const std::uint64_t before = bench::allocationCount();
     const auto start = std::chrono::steady_clock::now();
     director->runFrame(1.0f / 60);
     const auto end = std::chrono::steady_clock::now();
-    allocated += allocations.load(std::memory_order_relaxed) - before;
+    allocated += bench::allocationCount() - before;
     micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
   }
   std::sort(micros.begin(), micros.end());

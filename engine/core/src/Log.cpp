@@ -11,11 +11,16 @@ namespace {
 
 std::string formatList(const char* format, va_list args) {
   if (format == nullptr) return {};
+  // Most lines fit a small buffer: formatted once. A longer one is formatted again at size.
+  char small[256];
   va_list copy;
   va_copy(copy, args);
-  const int length = std::vsnprintf(nullptr, 0, format, copy);
+  const int length = std::vsnprintf(small, sizeof small, format, copy);
   va_end(copy);
   if (length < 0) return format;  // an encoding error: keep the raw text rather than nothing
+  if (static_cast<std::size_t>(length) < sizeof small) {
+    return std::string(small, static_cast<std::size_t>(length));
+  }
   std::string text(static_cast<std::size_t>(length), '\0');
   std::vsnprintf(text.data(), text.size() + 1, format, args);
   return text;

@@ -15,6 +15,7 @@ namespace {
 
 // Collects, in drawing order, the nodes that have a listener.
 struct ListenerNodes {
+  static constexpr bool kWorldTransforms = false;
   std::vector<Node*>& nodes;
   bool enter(Node&, const AffineTransform&) { return true; }
   void visit(Node& node, const AffineTransform&) {
@@ -115,13 +116,22 @@ void EventDispatcher::dispatchTouches(TouchPhase phase, const std::vector<Touch>
   // Who is to hear this event, topmost first, fixed before anyone is called: call-backs may
   // add, remove or disable listeners and remove nodes. One walk of the running scene finds the
   // nodes that have listeners; a node's own listeners hear in the order they were added.
-  buffers.nodes.clear();
-  ListenerNodes collect{buffers.nodes};
-  walkDrawingOrder(*scene, collect);
   auto& audience = buffers.audience;
   audience.clear();
-  for (auto node = buffers.nodes.rbegin(); node != buffers.nodes.rend(); ++node) {
-    for (TouchListener* l : (*node)->touchListeners_) audience.push_back(l);
+  if (listeners_.size() == 1) {
+    // One listener (a screen's layer, the usual case): no order to find, only whether its
+    // node is in the running scene.
+    TouchListener* only = listeners_.front();
+    Node* up = only->owner_;
+    while (up != nullptr && up != scene) up = up->getParent();
+    if (up == scene) audience.push_back(only);
+  } else {
+    buffers.nodes.clear();
+    ListenerNodes collect{buffers.nodes};
+    walkDrawingOrder(*scene, collect);
+    for (auto node = buffers.nodes.rbegin(); node != buffers.nodes.rend(); ++node) {
+      for (TouchListener* l : (*node)->touchListeners_) audience.push_back(l);
+    }
   }
   for (TouchListener* l : audience) l->retain();
 

@@ -15,9 +15,19 @@ namespace engine {
 //                                                         skips the node and everything below
 //   void visit(Node& node, const AffineTransform& world)  at the node's place in the order
 //   void leave(Node& node)                                after the subtree
+// A visitor that needs only the order (touch dispatch) says so with
+// `static constexpr bool kWorldTransforms = false;`, and the walk computes no transform.
 template <class Visitor>
 void walkDrawingOrder(Node& node, const AffineTransform& parentWorld, Visitor& visitor) {
-  const AffineTransform world = parentWorld.after(node.getNodeToParentTransform());
+  constexpr bool kTransforms = [] {
+    if constexpr (requires { Visitor::kWorldTransforms; }) {
+      return Visitor::kWorldTransforms;
+    } else {
+      return true;
+    }
+  }();
+  const AffineTransform world =
+      kTransforms ? parentWorld.after(node.getNodeToParentTransform()) : parentWorld;
   if (!visitor.enter(node, world)) return;
   const auto& children = node.getChildren();
   std::size_t i = 0;
