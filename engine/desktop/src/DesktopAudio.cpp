@@ -215,12 +215,20 @@ void DesktopAudio::waitUntilIdle() {
   jobsDone_.wait(lock, [this] { return jobs_.empty() && !busy_; });
 }
 
+void DesktopAudio::holdWork(bool hold) {
+  {
+    std::lock_guard lock(jobMutex_);
+    held_ = hold;
+  }
+  jobReady_.notify_all();
+}
+
 void DesktopAudio::work() {
   for (;;) {
     Job job;
     {
       std::unique_lock lock(jobMutex_);
-      jobReady_.wait(lock, [this] { return quit_ || !jobs_.empty(); });
+      jobReady_.wait(lock, [this] { return quit_ || (!jobs_.empty() && !held_); });
       if (quit_) return;
       job = std::move(jobs_.front());
       jobs_.pop_front();

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <time.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -241,10 +242,6 @@ int DesktopPlatform::run() {
 }
 
 bool DesktopPlatform::setUp() {
-  // Every picture is decoded while the loading screen shows, so that no scene's first visit
-  // waits for a decoder.
-  PictureCache::instance().preload(pictures(content_));
-
   std::string storePath = options_.store.empty() ? defaultStorePath() : options_.store;
   std::string error;
   observer_ = std::make_unique<Observer>(*this, *logWriter_);
@@ -281,6 +278,7 @@ bool DesktopPlatform::setUp() {
   DesktopAudio::Options audioOptions;
   audioOptions.quietDeviceSearch = !options_.verbose;
   audio_ = std::make_unique<DesktopAudio>(audioOptions);
+  audio_->holdWork(true);  // until the first frame is on screen
   if (options_.verbose && audio_->hasDevice()) {
     logWriter_->write(
         "pocket-melody: sound asked for 48000 Hz, float32, stereo, 256 frames; granted " +
@@ -410,6 +408,15 @@ void DesktopPlatform::frame(double dt) {
   if (!firstFrameShown_ && drew) {
     firstFrameShown_ = true;
     firstFrameMs_ = msBetween(started_, Clock::now());
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    firstFrameMonotonic_ = static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+    // What the first frame did not need comes after it: every picture is decoded while the
+    // loading screen shows, so that no scene's first visit waits for them, and the sounds. The
+    // picture worker starts first: a thread cannot start while the sound worker loads the
+    // decoder's libraries.
+    PictureCache::instance().preload(pictures(content_));
+    audio_->holdWork(false);
     residentAtFirstFrameKb_ = residentKb();
     if (options_.verbose) {
       logWriter_->write(
@@ -477,8 +484,10 @@ bool DesktopPlatform::runFrames(std::uint64_t count) {
     if (!pumpEvents()) return false;
     // In the background time passes, but no frame runs.
     if (!engine_->animating()) continue;
+    const std::uint64_t drawnBefore = framesDrawn_;
     frame(engine_->animationInterval());
-    if (!options_.fast && !vsynced_) pace();
+    // A present that waits for the display paces the frame; one that did not happen does not.
+    if (!options_.fast && (!vsynced_ || framesDrawn_ == drawnBefore)) pace();
   }
   return true;
 }
@@ -547,6 +556,8 @@ void DesktopPlatform::report() {
   const long resident = residentKb();
   if (resident > residentPeakKb_) residentPeakKb_ = resident;
   std::printf("start to first frame: %.1f ms\n", firstFrameMs_);
+  // For a measurement from outside, which also counts the loading before main().
+  std::printf("first frame at %.6f\n", firstFrameMonotonic_);
   std::printf("frames: %llu (%llu drawn), update+draw+present mean %.3f ms, max %.3f ms\n",
               static_cast<unsigned long long>(framesRun_),
               static_cast<unsigned long long>(framesDrawn_),

@@ -27,18 +27,23 @@ PictureCache& PictureCache::instance() {
 }
 
 SDL_Surface* PictureCache::get(const std::string& path) {
-  {
-    std::lock_guard lock(mutex_);
-    auto found = surfaces_.find(path);
-    if (found != surfaces_.end()) return found->second;
-  }
+  std::unique_lock lock(mutex_);
+  // A picture the worker is decoding right now is waited for, not decoded a second time.
+  done_.wait(lock, [&] { return decoding_.count(path) == 0; });
+  auto found = surfaces_.find(path);
+  if (found != surfaces_.end()) return found->second;
+  decoding_.insert(path);
+  lock.unlock();
   SDL_Surface* converted = decode(path);
   if (converted == nullptr) {
     engine::warning("cannot decode picture \"%s\": %s", path.c_str(), IMG_GetError());
   }
-  std::lock_guard lock(mutex_);
+  lock.lock();
+  ++decodes_;
+  decoding_.erase(path);
   auto [place, added] = surfaces_.emplace(path, converted);
-  if (!added) SDL_FreeSurface(converted);  // the preloader was quicker
+  if (!added) SDL_FreeSurface(converted);
+  done_.notify_all();
   return place->second;
 }
 
@@ -48,12 +53,19 @@ void PictureCache::preload(std::vector<std::string> paths) {
     for (const std::string& path : paths) {
       {
         std::lock_guard lock(mutex_);
-        if (surfaces_.count(path) != 0) continue;
+        // Decoded already, or being decoded by whoever asked for it first.
+        if (surfaces_.count(path) != 0 || decoding_.count(path) != 0) continue;
+        decoding_.insert(path);
       }
       SDL_Surface* converted = decode(path);
-      if (converted == nullptr) continue;
       std::lock_guard lock(mutex_);
-      if (!surfaces_.emplace(path, converted).second) SDL_FreeSurface(converted);
+      decoding_.erase(path);
+      // One that cannot be read is left for get() to report.
+      if (converted != nullptr && !surfaces_.emplace(path, converted).second) {
+        SDL_FreeSurface(converted);
+      }
+      ++decodes_;
+      done_.notify_all();
     }
   });
 }

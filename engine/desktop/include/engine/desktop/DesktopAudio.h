@@ -55,6 +55,9 @@ class DesktopAudio : public engine::AudioEngine {
   // Decodes these effects on the worker, so that their first play decodes nothing.
   void preloadEffects(const std::vector<std::string>& files);
   void waitUntilIdle();  // the worker has finished what it was given (tests, measurements)
+  // While held, the worker takes no job: the platform holds it until the first frame is on
+  // screen, so that loading the decoder does not delay it.
+  void holdWork(bool hold);
   bool isCached(const std::string& file);
   // Files decoded so far, on any thread: a struck note must not add one.
   std::size_t decodeCount() const { return decodes_.load(); }
@@ -110,6 +113,7 @@ class DesktopAudio : public engine::AudioEngine {
   std::condition_variable jobsDone_;
   std::deque<Job> jobs_;
   bool busy_ = false;
+  bool held_ = false;
   bool quit_ = false;
   std::thread worker_;
 

@@ -103,6 +103,7 @@ class DesktopPlatform : public Platform, public script::Performer {
   std::string screenshotPath_;
   bool firstFrameShown_ = false;
   double firstFrameMs_ = 0.0;
+  double firstFrameMonotonic_ = 0.0;  // CLOCK_MONOTONIC seconds
   // --measure
   std::uint64_t framesRun_ = 0;
   std::uint64_t framesDrawn_ = 0;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <condition_variable>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,12 +25,20 @@ class PictureCache {
   void preload(std::vector<std::string> paths);
   void waitForPreload();
   std::size_t size();
+  // Pictures decoded so far, by get() and by the worker together: each picture once.
+  std::size_t decodeCount() {
+    std::lock_guard lock(mutex_);
+    return decodes_;
+  }
   void clear();
   ~PictureCache();
 
  private:
   std::mutex mutex_;
+  std::condition_variable done_;
   std::map<std::string, SDL_Surface*> surfaces_;  // null: unreadable, already warned
+  std::set<std::string> decoding_;                // being decoded now, by get() or the worker
+  std::size_t decodes_ = 0;
   std::thread preloader_;
 };
 
