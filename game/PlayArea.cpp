@@ -4,6 +4,7 @@
 
 #include "DesignSpace.h"
 #include "InterfaceJNI.h"
+#include "Melodies.h"
 #include "SceneManager.h"
 
 // SpriteField's counterpart for the table below, which lives outside the anonymous namespace.
@@ -207,6 +208,23 @@ constexpr float kPulseHalf = 0.15f;
 constexpr const char* kMenuSound = "MenuOpen.mp3";
 constexpr const char* kMenuMusic = "MainSound.mp3";
 constexpr const char* kSoundOnKey = "SoundOn";
+
+// Playing along.
+constexpr const char* kPlayAlongKey = "PlayAlong";
+constexpr std::uint8_t kGlowOpacity = 170;  // a steady, soft light: the strike's flash is 255
+constexpr float kEndingDelay = 0.6f;        // after the last note, the cheer and the stars
+constexpr const char* kCheer = "Cheer.mp3";
+constexpr float kStarBurstX[] = {150, 350, 550, 750, 950};
+constexpr float kStarBurstY = 330.0f;  // over the keys, in the panel's picture space
+constexpr float kStarGrow = 0.3f;
+constexpr float kStarFade = 0.5f;
+
+// The recorded note of a degree of the tune (1 to 8) on each instrument; where two keys play
+// it, the first of them glows.
+std::string NoteFile(PlayArea::InstrumentMode mode, int degree) {
+  return (mode == PlayArea::InstrumentMode::Piano ? "piano_white_key" : "xylophone_sound") +
+         std::to_string(degree) + ".mp3";
+}
 
 // The controls in hit order, tried after the keys, whether visible or not.
 enum class Control { Piano, Xylophone, Rhyme, Setting, Like, Share, Back, Music };
@@ -447,6 +465,7 @@ void PlayArea::StrikeKey(int n, Strike strike) {
     x = PianoColumn(n);
     rest = kPianoHopRest;
     effect = column.pianoEffect;
+    if (playAlongTune != nullptr) effect = PlayAlongNote(n);
     santa->setPosition(x, rest);
   } else {
     // The xylophone hop starts from wherever the Santa stands.
@@ -454,6 +473,7 @@ void PlayArea::StrikeKey(int n, Strike strike) {
     const bool slide = strike == Strike::Slide;
     rest = slide ? column.xyloSlideRest : column.xyloTapRest;
     effect = slide ? column.xyloSlideEffect : column.xyloTapEffect;
+    if (playAlongTune != nullptr) effect = PlayAlongNote(n);
   }
   santa->runAction(engine::sequence(
       engine::moveTo(kHopRise, {x, rest + kHopUp}), engine::moveTo(kHopFall, {x, rest - kHopDown}),
@@ -533,10 +553,13 @@ void PlayArea::SwitchInstrument(const InstrumentTable& to) {
     LightAt(n)->setPosition(to.column(n), to.keyY);
     SantaAt(n)->setPosition(to.column(n), to.santaRest(n));
   }
+  // A tune being played along keeps its place; the glow moves to the new instrument's key.
+  if (playAlongTune != nullptr) GlowOver((*playAlongTune)[playAlongNext].degree);
 }
 
 // A rhyme plays whatever "SoundOn" says; nothing brings the menu music back when it ends.
 void PlayArea::PlayRhyme(engine::Sprite* card, const char* song) {
+  if (Store()->getBoolForKey(kPlayAlongKey, false) && StartPlayAlong(card, song)) return;
   Audio()->stopAllEffects();
   Audio()->stopBackgroundMusic(false);
   Audio()->playBackgroundMusic(song, false);
@@ -577,6 +600,7 @@ void PlayArea::BackTap() {
   Audio()->playBackgroundMusic(kMenuMusic, true);
   if (!Audio()->isBackgroundMusicPlaying()) Audio()->resumeBackgroundMusic();
   Bt_Music->setTexture("bt_music_on.png");
+  if (playAlongTune != nullptr) EndPlayAlong("back");
   InterfaceJNI::IntertialCall();
   SceneManager::OnMainMenu();
 }
@@ -599,6 +623,96 @@ void PlayArea::MusicTap() {
   Pulse(Bt_Music, kButtonPulse);
   design::playEffect(kMenuSound);
   MenuAnimation();
+}
+
+// --- playing along ----------------------------------------------------------------------
+
+// The card pulses and the music stops, as for its recording; then the tune starts on the keys.
+// False (the recording plays) when there is no tune for the card.
+bool PlayArea::StartPlayAlong(engine::Sprite* card, const char* song) {
+  const Melodies* melodies = LoadedMelodies();
+  const auto found = melodies != nullptr ? melodies->find(song) : Melodies::const_iterator{};
+  if (melodies == nullptr || found == melodies->end()) return false;
+  if (playAlongTune != nullptr) EndPlayAlong("new-card");
+  unschedule("PlayAlongEnding");
+  Audio()->stopAllEffects();
+  Audio()->stopBackgroundMusic(false);
+  Pulse(card, kCardPulse);
+  playAlongTune = &found->second;
+  playAlongRhyme = song;
+  playAlongNext = 0;
+  const int key = (*playAlongTune)[0].degree;
+  GlowOver(key);
+  engine::report("play-along", {{"op", std::string("start")},
+                                {"rhyme", playAlongRhyme},
+                                {"notes", static_cast<long long>(playAlongTune->size())},
+                                {"key", static_cast<long long>(key)}});
+  return true;
+}
+
+const char* PlayArea::PlayAlongNote(int struck) {
+  const MelodyNote note = (*playAlongTune)[playAlongNext];
+  static std::string file;
+  file = NoteFile(instrumentMode, note.degree);
+  const std::size_t index = playAlongNext++;
+  const bool last = playAlongNext == playAlongTune->size();
+  std::vector<engine::ReportField> fields = {{"op", std::string("note")},
+                                             {"rhyme", playAlongRhyme},
+                                             {"index", static_cast<long long>(index)},
+                                             {"file", file},
+                                             {"struck", static_cast<long long>(struck)}};
+  if (!last) {
+    const int next = (*playAlongTune)[playAlongNext].degree;
+    fields.push_back({"key", static_cast<long long>(next)});
+    GlowOver(next);
+  }
+  engine::report("play-along", fields);
+  if (last) {
+    // The tune is over: the glow goes out, and its ending follows the last note.
+    EndPlayAlong("played");
+    scheduleOnce([this](float) { PlayAlongEnding(); }, kEndingDelay, "PlayAlongEnding");
+  }
+  return file.c_str();
+}
+
+void PlayArea::GlowOver(int key) {
+  engine::Sprite* light = LightAt(key);
+  if (PlayAlongGlow == nullptr) {
+    PlayAlongGlow = AddSprite(Penal_2, light->getPictureFile().c_str(), "PlayAlongGlow");
+  } else {
+    PlayAlongGlow->setTexture(light->getPictureFile());
+  }
+  PlayAlongGlow->setPosition(light->getPosition());
+  PlayAlongGlow->setOpacity(kGlowOpacity);
+  PlayAlongGlow->setVisible(true);
+}
+
+void PlayArea::EndPlayAlong(const char* reason) {
+  engine::report(
+      "play-along",
+      {{"op", std::string("end")}, {"rhyme", playAlongRhyme}, {"reason", std::string(reason)}});
+  playAlongTune = nullptr;
+  if (PlayAlongGlow != nullptr) PlayAlongGlow->setVisible(false);
+}
+
+// The cheer, and a burst of stars over the keys that grow, turn and fade away.
+void PlayArea::PlayAlongEnding() {
+  design::playEffect(kCheer);
+  for (float x : kStarBurstX) {
+    engine::Sprite* star = engine::Sprite::create("Star_2.png");
+    star->setPosition(x, kStarBurstY);
+    star->setScale(0.0f);
+    Penal_2->addChild(star);
+    star->runAction(engine::sequence(
+        engine::spawn(engine::scaleTo(kStarGrow, 1.0f), engine::rotateBy(kStarGrow, 180.0f)),
+        engine::fadeOut(kStarFade), engine::callFunc([star] { star->removeFromParent(); })));
+  }
+}
+
+// Leaving the scene ends a tune being played along.
+void PlayArea::onExit() {
+  if (playAlongTune != nullptr) EndPlayAlong("left");
+  engine::Layer::onExit();
 }
 
 std::vector<std::string> PlayArea::NoteFiles() {

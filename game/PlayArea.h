@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Melodies.h"
 #include "engine/Engine.h"
 
 // The screen on which the child plays: a toy piano or xylophone of eleven keys on a panel, a
@@ -98,6 +99,14 @@ class PlayArea : public engine::Layer {
   // What the switch to an instrument puts on the panel (defined with the game's tables).
   struct InstrumentTable;
 
+  // Playing along (the store's "PlayAlong", off by default): a rhyme card starts its tune on
+  // the keys instead of its recording; every strike plays the tune's next note on the active
+  // instrument, and a soft glow over a key shows where the next note is.
+  const Melody* playAlongTune = nullptr;    // null: no tune going
+  std::string playAlongRhyme;               // the song file of the card that started it
+  std::size_t playAlongNext = 0;            // index of the next note
+  engine::Sprite* PlayAlongGlow = nullptr;  // made when the first tune starts
+
   // The recorded notes the keys play, each once: the piano's, then the xylophone's.
   static std::vector<std::string> NoteFiles();
 
@@ -125,4 +134,12 @@ class PlayArea : public engine::Layer {
   void ShareTap();
   void BackTap();
   void MusicTap();
+
+  bool StartPlayAlong(engine::Sprite* card, const char* song);
+  // The note the strike plays, the glow moved on; the ending after the last note.
+  const char* PlayAlongNote(int struck);
+  void GlowOver(int key);
+  void EndPlayAlong(const char* reason);
+  void PlayAlongEnding();
+  void onExit() override;
 };

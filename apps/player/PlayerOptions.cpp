@@ -32,7 +32,7 @@ const char* playerKeys() {
 const char* playerUsage() {
   return "usage: pocket-melody [--size WxH] [--fullscreen] [--store FILE] [--content DIR]\n"
          "                    [--script FILE [--fast]] [--screenshot FILE] [--verbose]\n"
-         "                    [--measure]\n"
+         "                    [--measure] [--play-along | --no-play-along]\n"
          "  --size WxH        window size in points (default 1136x640)\n"
          "  --fullscreen      fill the screen; the game lays itself out for it\n"
          "  --store FILE      keep the game's settings in FILE (default\n"
@@ -44,6 +44,9 @@ const char* playerUsage() {
          "  --screenshot FILE write the last frame as a PNG (after the script, or at quit)\n"
          "  --verbose         print the window, renderer and sound device granted\n"
          "  --measure         print start-up time, frame times and memory at the end\n"
+         "  --play-along      from now on the rhyme cards let the child play the tune on the\n"
+         "                    keys, following a glowing key (kept in the store for the next\n"
+         "                    runs); --no-play-along switches it off again\n"
          "keys:\n"
          "  mouse, touch      a finger: press, drag and release\n"
          "  A S D F G H J K L ; '   strike keys 1 to 11 of the instrument\n"
@@ -77,6 +80,10 @@ bool parsePlayerOptions(int argc, char** argv, PlayerOptions& options, std::stri
       options.fast = true;
     } else if (arg == "--measure") {
       options.measure = true;
+    } else if (arg == "--play-along") {
+      options.playAlong = true;
+    } else if (arg == "--no-play-along") {
+      options.playAlong = false;
     } else if (arg == "--help" || arg == "-h") {
       options.help = true;
     } else if (arg == "--store") {

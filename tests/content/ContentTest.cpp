@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Melodies.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -34,7 +36,7 @@ using content_check::DecodedAudio;
 const std::string kContentDir = PMP_CONTENT_DIR;
 const std::string kReadme = PMP_CONTENT_README;
 
-enum class Role { Picture, Note, Voice, Effect, Song, Loop };
+enum class Role { Picture, Note, Voice, Effect, Song, Loop, Melodies };
 
 struct ContentFile {
   const char* name;
@@ -148,6 +150,9 @@ const ContentFile kContent[] = {
     // effects
     {"JumpSound_1.mp3", Role::Effect},
     {"TitleDrop.mp3", Role::Effect},
+    {"Cheer.mp3", Role::Voice},  // children cheering: as long as a voice line
+    // the rhymes' tunes for playing along
+    {"melodies.txt", Role::Melodies},
     {"ClickOnButton.mp3", Role::Effect},
     {"MenuOpen.mp3", Role::Effect},
     // music
@@ -421,6 +426,7 @@ TEST_P(SoundFile, DecodesAndIsHeard) {
       EXPECT_GE(audio.seconds(), 10.0) << path;
       break;
     case Role::Picture:
+    case Role::Melodies:
       break;
   }
 }
@@ -456,6 +462,28 @@ INSTANTIATE_TEST_SUITE_P(Content, SoundFile,
                          testing::ValuesIn(withRole({Role::Note, Role::Voice, Role::Effect,
                                                      Role::Song, Role::Loop})),
                          caseName);
+
+// Every rhyme card can be played along: the melodies file reads as the game reads it, and holds
+// a tune for each card's song.
+TEST(ContentPack, MelodiesHoldATuneForEveryRhymeCard) {
+  std::ifstream in(pathOf("melodies.txt"), std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  Melodies melodies;
+  std::string error;
+  ASSERT_TRUE(ParseMelodies(text.str(), melodies, error)) << error;
+  for (const char* song :
+       {"13_jingle_bells.mp3", "Twinkle Twinkle Full Mix w cheer.mp3", "Ring_a_ring_o_roses.mp4"}) {
+    ASSERT_TRUE(melodies.count(song)) << song << " has no tune";
+    EXPECT_GE(melodies.at(song).size(), 20u) << song;
+  }
+  EXPECT_EQ(melodies.size(), 3u);
+  // Twinkle Twinkle starts as everyone knows it: C C G G A A G.
+  std::vector<int> start;
+  for (std::size_t i = 0; i < 7; ++i)
+    start.push_back(melodies.at("Twinkle Twinkle Full Mix w cheer.mp3")[i].degree);
+  EXPECT_EQ(start, (std::vector<int>{1, 1, 5, 5, 6, 6, 5}));
+}
 
 class NoteFile : public testing::TestWithParam<ContentFile> {};
 

@@ -356,4 +356,37 @@ TEST(PlayerRun, AFifoInPlaceOfContentIsAMissingFileNotAHang) {
   EXPECT_EQ(countLines(run.err, "piano_white_key3.mp3"), 1) << run.err;
 }
 
+// A parent switches playing along on once; it stays on for the next runs until switched off.
+TEST(PlayerRun, PlayAlongIsSwitchedOnAndKeptInTheStore) {
+  const std::string store = fixtures::tempDir() + "/playalong.store";
+  pmp::test::Environment env;
+  env.unset = {"DISPLAY", "WAYLAND_DISPLAY"};
+  env.set = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
+  std::ofstream(fixtures::tempDir() + "/short.sim") << "advance 0.1\n";
+  const auto run = [&](const std::vector<std::string>& extra) {
+    std::vector<std::string> args = {"--fast", "--script", fixtures::tempDir() + "/short.sim",
+                                     "--store", store};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return pmp::test::runProgram(PMP_PLAYER, args, fixtures::tempDir(), "/dev/null", env);
+  };
+  ASSERT_EQ(run({"--play-along"}).status, 0);
+  EXPECT_NE(slurp(store).find("PlayAlong=true"), std::string::npos) << slurp(store);
+  ASSERT_EQ(run({}).status, 0);
+  EXPECT_NE(slurp(store).find("PlayAlong=true"), std::string::npos) << "kept by a plain run";
+  ASSERT_EQ(run({"--no-play-along"}).status, 0);
+  EXPECT_NE(slurp(store).find("PlayAlong=false"), std::string::npos) << slurp(store);
+
+  // A whole tune played along in the player: the game's own code, on the desktop platform.
+  std::ostringstream script;
+  const engine::Vec2 play = playButton();
+  script << "launch\nadvance 6\ntap " << play.x << " " << play.y << "\nadvance 4\n"
+         << "tap 775 97\nadvance 0.5\n";
+  for (int i = 0; i < 42; ++i) script << "tap 292 478\nadvance 0.25\n";
+  const PlayerResult tune =
+      runPlayer("tune", kDisk + "SDL_AUDIODRIVER=dummy", "--fast --play-along", script.str());
+  EXPECT_EQ(tune.status, 0) << tune.err;
+  EXPECT_EQ(countLines(tune.err, "warning"), 0) << tune.err;
+  EXPECT_EQ(countLines(tune.err, "Light_Key_3->getPositionX()"), 42) << "every strike was made";
+}
+
 }  // namespace

@@ -185,9 +185,11 @@ TEST_F(PlayAreaControls, RhymeCardsPlayTheirSongEvenWithTheMusicOff) {
     SCOPED_TRACE(c.song);
     stage.Forget();
     stage.Tap(c.card);
-    // Each card stops what plays (the song of the card before) and starts its own, once.
+    // Each card stops what plays (the song of the card before) and starts its own, once. It
+    // reads whether the child plays along first: off, as it is unless a parent switched it on.
     EXPECT_EQ(stage.Calls({"audio", "store", "touch-listener", "request"}),
-              (std::vector<std::string>{"audio:stop-all-effects", "audio:stop-music",
+              (std::vector<std::string>{"store:get-bool:PlayAlong", "audio:stop-all-effects",
+                                        "audio:stop-music",
                                         std::string("audio:play-music:") + c.song + ":false"}));
     EXPECT_EQ(stage.platform.audio().musicState(), MusicState::Playing);
     EXPECT_EQ(stage.platform.audio().musicFile(), c.song);

@@ -63,6 +63,10 @@ void warning(const char* format, ...) {
   observer().onWarning(text);
 }
 
+void report(const std::string& name, const std::vector<ReportField>& fields) {
+  observer().onReport(name, fields);
+}
+
 std::string formatString(const char* format, ...) {
   va_list args;
   va_start(args, format);

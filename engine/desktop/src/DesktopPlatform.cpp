@@ -250,6 +250,10 @@ bool DesktopPlatform::setUp() {
     observer_->onWarning(error + ": settings are not kept");
   }
   store_ = std::make_unique<FileStore>(storePath);
+  if (options_.playAlong) {
+    store_->setBoolForKey("PlayAlong", *options_.playAlong);
+    store_->flush();
+  }
 
   if (std::getenv("SDL_VIDEODRIVER") == nullptr && std::getenv("DISPLAY") == nullptr &&
       std::getenv("WAYLAND_DISPLAY") == nullptr) {

@@ -87,6 +87,14 @@ class HeadlessPlatform::Observer : public EngineObserver {
   void onLog(const std::string& text) override {
     trace_.emit("log", {{"text", JsonValue::of(text)}});
   }
+  void onReport(const std::string& name, const std::vector<ReportField>& fields) override {
+    std::vector<std::pair<std::string, JsonValue>> json;
+    for (const ReportField& field : fields) {
+      std::visit([&](const auto& value) { json.emplace_back(field.key, JsonValue::of(value)); },
+                 field.value);
+    }
+    trace_.emit(name, json);
+  }
   void onWarning(const std::string& text) override {
     trace_.emit("warning", {{"text", JsonValue::of(text)}});
   }

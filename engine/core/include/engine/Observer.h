@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <variant>
+#include <vector>
 
 #include "engine/Types.h"
 
@@ -9,6 +11,12 @@ namespace engine {
 class Node;
 class Scene;
 struct GLContextAttrs;
+
+// One field of a game's own report: a text, a whole number or a truth value.
+struct ReportField {
+  std::string key;
+  std::variant<std::string, long long, bool> value;
+};
 
 // What the engine reports of itself to the platform: the headless backend writes it to the
 // trace, the desktop backend prints logs and opens its window. Every hook defaults to nothing,
@@ -28,6 +36,9 @@ class EngineObserver {
   virtual void onTextureCacheRemoveAll() {}
   // owner is the node the listener was registered with (the scene's layer).
   virtual void onTouchListenerEnabled(Node* /*owner*/, bool /*enabled*/) {}
+  // A report of the game's own (what a test follows: for example the play-along's progress);
+  // the headless platform makes it a trace event of that name.
+  virtual void onReport(const std::string& /*name*/, const std::vector<ReportField>& /*fields*/) {}
   virtual void onLog(const std::string& text);
   virtual void onWarning(const std::string& text);
 };

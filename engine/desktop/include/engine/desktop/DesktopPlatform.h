@@ -33,6 +33,9 @@ struct DesktopOptions {
   std::string content;     // empty: content/ found above the executable
   std::string script;      // replayed, then the run ends
   std::string screenshot;  // written after the script, or at quit without one
+  // A parent's switch for playing along: stored as "PlayAlong" (kept for the next runs);
+  // unset: as the store has it.
+  std::optional<bool> playAlong;
 };
 
 // The desktop platform: an SDL window (or an off-screen surface for scripts without a

@@ -1,0 +1,267 @@
+// Playing along: with the store's "PlayAlong" on, a rhyme card starts its tune on the keys;
+// whatever key is struck, the tune's next note sounds on the active instrument, a glow shows
+// the key of the note after, and the ending follows the last note. With it off, a card plays
+// its recording as before.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Melodies.h"
+#include "fixtures/playarea/PlayAreaStage.h"
+
+namespace playarea_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The fixture pictures, with a melodies file of the given text (none for "-").
+std::string ContentWithMelodies(const std::string& name, const std::string& text) {
+  const fs::path dir =
+      fs::path(::testing::TempDir()) / ("playalong-" + name + "-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  for (const auto& entry : fs::directory_iterator(FixtureContentRoot())) {
+    const fs::path link = dir / entry.path().filename();
+    if (!fs::exists(link)) fs::create_symlink(entry.path(), link);
+  }
+  if (text != "-") std::ofstream(dir / kMelodiesFile, std::ios::binary) << text;
+  return dir.string();
+}
+
+std::string ProjectMelodies() {
+  std::ifstream in(std::string(PMP_CONTENT_DIR) + "/" + kMelodiesFile, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+const Melodies& Tunes() {
+  static const Melodies tunes = [] {
+    Melodies parsed;
+    std::string error;
+    EXPECT_TRUE(ParseMelodies(ProjectMelodies(), parsed, error)) << error;
+    return parsed;
+  }();
+  return tunes;
+}
+
+class PlayAlong : public ::testing::Test {
+ protected:
+  void Build(bool on, const std::string& root = ContentWithMelodies("real", ProjectMelodies())) {
+    if (on) stage.platform.presetBool("PlayAlong", true);
+    stage.Build(1136, 640, true, root);
+  }
+  // The notes the tune played, in order, from the trace.
+  std::vector<std::string> PlayedNotes() {
+    std::vector<std::string> files;
+    for (const auto* e : stage.platform.trace().find("play-along", {{"op", "note"}})) {
+      files.push_back(e->str("file"));
+    }
+    return files;
+  }
+  // Strikes the key and lets the hop finish, so the next strike is heard.
+  void Strike(int key) {
+    stage.Tap(stage.area->KeyAt(key));
+    stage.Seconds(0.25);
+  }
+  PlayAreaStage stage;
+};
+
+struct TuneCase {
+  const char* card;
+  const char* song;
+  bool xylophone;
+};
+
+class WholeTune : public PlayAlong, public ::testing::WithParamInterface<TuneCase> {};
+
+// Whatever keys the child strikes, the tune comes out note by note, then the ending.
+TEST_P(WholeTune, AnyKeysPlayTheTunesNotesInOrderThenTheEnding) {
+  const TuneCase c = GetParam();
+  Build(true);
+  if (c.xylophone) {
+    stage.Tap(stage.area->Xylophone);
+    stage.Seconds(0.5);
+  }
+  stage.Forget();
+  engine::Sprite* card = c.card == std::string("Rhymes_1")   ? stage.area->Rhymes_1
+                         : c.card == std::string("Rhymes_2") ? stage.area->Rhymes_2
+                                                             : stage.area->Rhymes_3;
+  stage.Tap(card);
+  EXPECT_EQ(stage.Count("audio", {{"op", "play-music"}}), 0u) << "no recording plays";
+  EXPECT_EQ(stage.Count("audio", {{"op", "stop-music"}}), 1u);
+  const Melody& tune = Tunes().at(c.song);
+  ASSERT_EQ(stage.Count("play-along", {{"op", "start"}, {"rhyme", c.song}}), 1u);
+  ASSERT_NE(stage.area->PlayAlongGlow, nullptr);
+  EXPECT_TRUE(stage.area->PlayAlongGlow->isVisible());
+  EXPECT_EQ(stage.area->PlayAlongGlow->getPosition(),
+            stage.area->LightAt(tune.front().degree)->getPosition());
+
+  const int keys = c.xylophone ? 11 : 10;
+  for (std::size_t i = 0; i < tune.size(); ++i) {
+    Strike(static_cast<int>((i * 7) % static_cast<std::size_t>(keys)) + 1);
+    // The glow leads to the next note's key, and is out once the tune is over.
+    if (i + 1 < tune.size()) {
+      EXPECT_EQ(stage.area->PlayAlongGlow->getPosition(),
+                stage.area->LightAt(tune[i + 1].degree)->getPosition())
+          << "after note " << i;
+      EXPECT_EQ(stage.area->PlayAlongGlow->getOpacity(), 170);
+    }
+  }
+  std::vector<std::string> expected;
+  for (const MelodyNote& note : tune) {
+    expected.push_back((c.xylophone ? "xylophone_sound" : "piano_white_key") +
+                       std::to_string(note.degree) + ".mp3");
+  }
+  EXPECT_EQ(PlayedNotes(), expected);
+  // Each note is played as every effect is.
+  for (const std::string& file : expected) {
+    EXPECT_GE(stage.Count("audio", {{"op", "play-effect"}, {"file", file}}), 1u) << file;
+  }
+  EXPECT_EQ(stage.Count("play-along", {{"op", "end"}, {"reason", "played"}}), 1u);
+  EXPECT_FALSE(stage.area->PlayAlongGlow->isVisible());
+  stage.Seconds(1.0);
+  EXPECT_EQ(stage.Count("audio", {{"op", "play-effect"}, {"file", "Cheer.mp3"}}), 1u);
+  std::size_t stars = 0;
+  for (engine::Node* child : stage.area->Penal_2->getChildren()) {
+    if (auto* sprite = dynamic_cast<engine::Sprite*>(child)) {
+      stars += sprite->getPictureFile() == "Star_2.png";
+    }
+  }
+  EXPECT_EQ(stars, 5u) << "a burst of stars over the panel";
+  stage.Seconds(1.0);
+  for (engine::Node* child : stage.area->Penal_2->getChildren()) {
+    EXPECT_NE(child->getName(), "") << "the stars are gone once they have faded";
+  }
+  // The mode waits for the next card: a key strike plays the key's own note again.
+  stage.Forget();
+  Strike(3);
+  EXPECT_EQ(stage.Count("play-along"), 0u);
+  EXPECT_EQ(stage.Count("audio",
+                        {{"op", "play-effect"},
+                         {"file", c.xylophone ? "xylophone_sound3.mp3" : "piano_white_key3.mp3"}}),
+            1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rhymes, WholeTune,
+    ::testing::Values(TuneCase{"Rhymes_1", "13_jingle_bells.mp3", false},
+                      TuneCase{"Rhymes_2", "Twinkle Twinkle Full Mix w cheer.mp3", false},
+                      TuneCase{"Rhymes_3", "Ring_a_ring_o_roses.mp4", false},
+                      TuneCase{"Rhymes_1", "13_jingle_bells.mp3", true},
+                      TuneCase{"Rhymes_2", "Twinkle Twinkle Full Mix w cheer.mp3", true},
+                      TuneCase{"Rhymes_3", "Ring_a_ring_o_roses.mp4", true}),
+    [](const ::testing::TestParamInfo<TuneCase>& param) {
+      return std::string(param.param.card) + (param.param.xylophone ? "Xylophone" : "Piano");
+    });
+
+// A slide across the keys strikes as before; each strike takes the next note.
+TEST_F(PlayAlong, ASlideAdvancesOneNotePerStrike) {
+  Build(true);
+  stage.Tap(stage.area->Rhymes_2);
+  stage.Forget();
+  for (int key = 1; key <= 6; ++key) {
+    stage.Move(stage.area->KeyAt(key));
+    stage.Seconds(0.25);
+  }
+  const auto notes = stage.platform.trace().find("play-along", {{"op", "note"}});
+  ASSERT_EQ(notes.size(), 6u);
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    EXPECT_EQ(notes[i]->num("index"), static_cast<double>(i));
+    EXPECT_EQ(notes[i]->num("struck"), static_cast<double>(i + 1));
+  }
+}
+
+// Switching the instrument keeps the place in the tune; the glow moves to the new
+// instrument's key and the next note sounds on it.
+TEST_F(PlayAlong, AnInstrumentSwitchKeepsThePlace) {
+  Build(true);
+  stage.Tap(stage.area->Rhymes_2);
+  for (int i = 0; i < 3; ++i) Strike(1);
+  const Melody& tune = Tunes().at("Twinkle Twinkle Full Mix w cheer.mp3");
+  stage.Tap(stage.area->Xylophone);
+  stage.Seconds(0.5);
+  EXPECT_EQ(stage.area->PlayAlongGlow->getPosition(),
+            stage.area->LightAt(tune[3].degree)->getPosition());
+  EXPECT_EQ(PictureOf(stage.area->PlayAlongGlow),
+            "xylo_Light_" + std::to_string(tune[3].degree) + ".png");
+  stage.Forget();
+  Strike(1);
+  const auto notes = stage.platform.trace().find("play-along", {{"op", "note"}});
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0]->num("index"), 3.0);
+  EXPECT_EQ(notes[0]->str("file"), "xylophone_sound" + std::to_string(tune[3].degree) + ".mp3");
+}
+
+// The back button, a new card and leaving the scene each end the tune.
+TEST_F(PlayAlong, BackANewCardOrLeavingEndsTheTune) {
+  Build(true);
+  stage.Tap(stage.area->Rhymes_1);
+  Strike(2);
+  stage.Tap(stage.area->Rhymes_3);
+  EXPECT_EQ(stage.Count("play-along",
+                        {{"op", "end"}, {"reason", "new-card"}, {"rhyme", "13_jingle_bells.mp3"}}),
+            1u);
+  EXPECT_EQ(stage.Count("play-along", {{"op", "start"}, {"rhyme", "Ring_a_ring_o_roses.mp4"}}), 1u);
+  Strike(2);
+  const auto notes = stage.platform.trace().find("play-along", {{"op", "note"}});
+  EXPECT_EQ(notes.back()->num("index"), 0.0) << "the new tune starts from its first note";
+
+  // Back: open the fan-out, then tap the back button where it stands.
+  stage.Tap(stage.area->Bt_Setting);
+  stage.Seconds(1.5);
+  stage.Tap(stage.area->Bt_Back);
+  EXPECT_EQ(stage.Count("play-along", {{"op", "end"}, {"reason", "back"}}), 1u);
+  stage.Seconds(0.1);
+  EXPECT_EQ(stage.Count("play-along", {{"op", "end"}}), 2u) << "nothing more when it leaves";
+}
+
+// With the option off (the default), a card plays its recording and nothing plays along.
+TEST_F(PlayAlong, OffACardPlaysItsRecordingAsBefore) {
+  Build(false);
+  stage.Tap(stage.area->Rhymes_2);
+  Strike(4);
+  EXPECT_EQ(stage.Count("audio",
+                        {{"op", "play-music"}, {"file", "Twinkle Twinkle Full Mix w cheer.mp3"}}),
+            1u);
+  EXPECT_EQ(stage.Count("audio", {{"op", "play-effect"}, {"file", "piano_white_key4.mp3"}}), 1u);
+  EXPECT_EQ(stage.Count("play-along"), 0u);
+  EXPECT_EQ(stage.area->PlayAlongGlow, nullptr);
+  // The melodies are not even read (the fixture content has no sounds: those warnings aside).
+  for (const auto* warning : stage.platform.trace().find("warning")) {
+    EXPECT_EQ(warning->str("text").find("melodies"), std::string::npos) << warning->str("text");
+  }
+}
+
+// A missing or damaged melodies file: one warning, and the cards play their recordings.
+TEST_F(PlayAlong, AMissingOrDamagedMelodiesFileFallsBackToTheRecordings) {
+  for (const auto& [name, text] : std::vector<std::pair<std::string, std::string>>{
+           {"missing", "-"},
+           {"damaged", "# pocket-melody-parade melodies 1\n13_jingle_bells.mp3\t3/1 9/1\n# end\n"},
+           {"foreign", "[melodies]\njingle=3 3 3\n"},
+           {"cut", "# pocket-melody-parade melodies 1\n13_jingle_bells.mp3\t3/1 3/1\n"}}) {
+    PlayAreaStage fresh;
+    fresh.platform.presetBool("PlayAlong", true);
+    fresh.Build(1136, 640, true, ContentWithMelodies(name, text));
+    fresh.Tap(fresh.area->Rhymes_1);
+    fresh.Seconds(0.5);
+    fresh.Tap(fresh.area->Rhymes_2);
+    EXPECT_EQ(fresh.Count("audio", {{"op", "play-music"}}), 2u) << name;
+    EXPECT_EQ(fresh.Count("play-along"), 0u) << name;
+    // The fixture content has no sounds: only the melodies' warning counts here.
+    std::vector<const engine::headless::TraceEvent*> warnings;
+    for (const auto* warning : fresh.platform.trace().find("warning")) {
+      if (warning->str("text").find("melodies") != std::string::npos) warnings.push_back(warning);
+    }
+    ASSERT_EQ(warnings.size(), 1u) << name;
+    EXPECT_NE(warnings[0]->str("text").find("melodies.txt"), std::string::npos) << name;
+    EXPECT_NE(warnings[0]->str("text").find("play their recordings"), std::string::npos) << name;
+  }
+}
+
+}  // namespace
+}  // namespace playarea_test
