@@ -1,5 +1,7 @@
 #include "Fixtures.h"
 
+#include "TestSupport.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <unistd.h>
@@ -15,19 +17,6 @@ namespace fixtures {
 
 namespace {
 
-struct TempDir {
-  std::string path;
-  TempDir() {
-    char pattern[] = "/tmp/pmp-desktop-tests-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) throw std::runtime_error("cannot make a temporary folder");
-    path = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
-};
-
 void put16(std::ofstream& out, std::uint16_t v) {
   const char bytes[2] = {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
   out.write(bytes, 2);
@@ -40,8 +29,8 @@ void put32(std::ofstream& out, std::uint32_t v) {
 }  // namespace
 
 std::string tempDir() {
-  static TempDir dir;
-  return dir.path;
+  static const pmp::test::TempDir dir;
+  return dir.path().string();
 }
 
 std::string writeQuarteredPng(const std::string& name, int w, int h, std::uint32_t topLeft,

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Melodies.h"
-#include "fixtures/playarea/PlayAreaStage.h"
+#include "PlayAreaStage.h"
 
 namespace playarea_test {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "PlayAreaStage.h"
 #include "engine/headless/TracingStore.h"
-#include "fixtures/playarea/PlayAreaStage.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "fixtures/playarea/PlayAreaStage.h"
+#include "PlayAreaStage.h"
 
 namespace {
 

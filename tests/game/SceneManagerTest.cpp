@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "GameApplication.h"
+#include "GameStage.h"
 #include "LoadingScreen.h"
 #include "MainMenu.h"
 #include "PlayArea.h"
@@ -21,20 +22,16 @@ using engine::headless::HeadlessPlatform;
 
 template <class Screen>
 Screen* running() {
-  engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-  return scene == nullptr ? nullptr : dynamic_cast<Screen*>(scene->getLayer());
+  return pmp::test::runningScreen<Screen>();
 }
 
 class SceneManagerTest : public ::testing::Test {
  protected:
-  void SetUp() override { platform.launch(); }
+  void SetUp() override { stage.launch(); }
 
-  // Runs frames until the screen is on screen (at most `seconds`).
   template <class Screen>
   Screen* waitFor(double seconds = 10.0) {
-    const double until = platform.time() + seconds;
-    while (running<Screen>() == nullptr && platform.time() < until) platform.frames(1);
-    return running<Screen>();
+    return stage.waitFor<Screen>(seconds);
   }
 
   // Taps the play button once the menu takes touches.
@@ -43,19 +40,16 @@ class SceneManagerTest : public ::testing::Test {
     const engine::Vec2 play = menu->Bt_Play->getPosition();
     ASSERT_TRUE(menu->Bt_Play->getBoundingBox().contains(play));
     ASSERT_FALSE(menu->Bt_More->getBoundingBox().contains(play));
-    platform.tap({play.x, engine::Director::getInstance()->getWinSize().height - play.y});
+    stage.tapAt(menu->Bt_Play);
   }
 
   std::size_t countSince(std::size_t from, const std::string& ev,
                          std::initializer_list<std::pair<std::string, std::string>> match = {}) {
-    const auto& events = platform.trace().events();
-    std::size_t n = 0;
-    for (std::size_t i = from; i < events.size(); ++i) n += events[i].matches(ev, match) ? 1 : 0;
-    return n;
+    return stage.countSince(from, ev, match);
   }
 
-  HeadlessPlatform platform;
-  GameApplication app;
+  pmp::test::GameStage stage;
+  engine::headless::HeadlessPlatform& platform = stage.platform;
 };
 
 TEST_F(SceneManagerTest, EachSwitchEmptiesTheTextureCacheAndShowsTheNewScreenAtTheNextFrame) {
