@@ -15,7 +15,22 @@ SDL_Surface* decode(const std::string& path) {
   // One pixel layout for every picture: the software renderer blends it without converting.
   SDL_Surface* converted = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(decoded);
-  if (converted != nullptr) SDL_SetSurfaceBlendMode(converted, SDL_BLENDMODE_BLEND);
+  if (converted == nullptr) return nullptr;
+  // A picture with no transparent pixel (a background) needs no blending: drawn at full
+  // opacity it is copied, which is several times cheaper and gives the same pixels.
+  bool opaque = true;
+  for (int y = 0; y < converted->h && opaque; ++y) {
+    const auto* row =
+        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(converted->pixels) +
+                                        static_cast<std::ptrdiff_t>(y) * converted->pitch);
+    for (int x = 0; x < converted->w; ++x) {
+      if ((row[x] >> 24) != 0xFF) {
+        opaque = false;
+        break;
+      }
+    }
+  }
+  SDL_SetSurfaceBlendMode(converted, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   return converted;
 }
 

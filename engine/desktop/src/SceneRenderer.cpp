@@ -20,10 +20,37 @@ std::atomic<std::uint64_t> nextRendererId{1};
 // so the texture is only destroyed here while the SceneRenderer that made it is alive.
 class UploadedTexture : public engine::TextureBackendData {
  public:
-  UploadedTexture(SDL_Texture* texture, std::uint64_t rendererId, std::weak_ptr<int> alive)
-      : texture_(texture), rendererId_(rendererId), alive_(std::move(alive)) {}
+  UploadedTexture(SDL_Texture* texture, std::uint64_t rendererId, std::weak_ptr<int> alive,
+                  bool opaque)
+      : texture_(texture), rendererId_(rendererId), alive_(std::move(alive)), opaque_(opaque) {}
+  bool opaque() const { return opaque_; }
+
+  // A copy of the picture already scaled to the size it is drawn at, for a picture drawn at
+  // one size frame after frame (a background stretched to the window): copying it costs a
+  // fraction of scaling it again every frame. Made once the size has held for two draws.
+  SDL_Texture* scaledTo(SDL_Renderer* renderer, SDL_Surface* pixels, int w, int h) {
+    if (scaled_ != nullptr && scaledW_ == w && scaledH_ == h) return scaled_;
+    const bool steady = lastW_ == w && lastH_ == h;
+    lastW_ = w;
+    lastH_ = h;
+    if (!steady || pixels == nullptr || w <= 0 || h <= 0 || w > 8192 || h > 8192) return nullptr;
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (out == nullptr) return nullptr;
+    SDL_SetSurfaceBlendMode(pixels, SDL_BLENDMODE_NONE);
+    const int stretched = SDL_SoftStretchLinear(pixels, nullptr, out, nullptr);
+    SDL_SetSurfaceBlendMode(pixels, opaque_ ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_Texture* made = stretched == 0 ? SDL_CreateTextureFromSurface(renderer, out) : nullptr;
+    SDL_FreeSurface(out);
+    if (made == nullptr) return nullptr;
+    dropScaled();
+    scaled_ = made;
+    scaledW_ = w;
+    scaledH_ = h;
+    return scaled_;
+  }
   ~UploadedTexture() override {
     if (!alive_.expired()) SDL_DestroyTexture(texture_);
+    dropScaled();
   }
   SDL_Texture* texture() const { return texture_; }
   bool belongsTo(std::uint64_t rendererId) const {
@@ -34,7 +61,23 @@ class UploadedTexture : public engine::TextureBackendData {
   SDL_Texture* texture_;
   std::uint64_t rendererId_;
   std::weak_ptr<int> alive_;
+  bool opaque_;
+  SDL_Texture* scaled_ = nullptr;
+  int scaledW_ = 0;
+  int scaledH_ = 0;
+  int lastW_ = 0;
+  int lastH_ = 0;
+
+  void dropScaled() {
+    if (scaled_ != nullptr && !alive_.expired()) SDL_DestroyTexture(scaled_);
+    scaled_ = nullptr;
+  }
 };
+
+bool opaqueTexture(const Texture& texture) {
+  const auto* mine = dynamic_cast<const UploadedTexture*>(texture.backend.get());
+  return mine != nullptr && mine->opaque();
+}
 
 Uint8 toByte(float unit) {
   return static_cast<Uint8>(std::clamp(unit * 255.0f + 0.5f, 0.0f, 255.0f));
@@ -124,8 +167,28 @@ void SceneRenderer::drawSprite(Sprite& sprite, float opacity) {
     const float turnedVy = (-u.y * v.x + u.x * v.y) / lengthU;
     const auto flip = turnedVy > 0.0f ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE;
     SDL_SetTextureAlphaMod(uploaded, alpha);
+    // An opaque picture at full opacity is copied without blending: the same pixels, cheaper.
+    SDL_SetTextureBlendMode(uploaded, opaqueTexture(*texture) && alpha == 255
+                                          ? SDL_BLENDMODE_NONE
+                                          : SDL_BLENDMODE_BLEND);
     if (std::fabs(degrees) < 1e-4 && flip == SDL_FLIP_NONE) {
-      SDL_RenderCopyF(renderer_, uploaded, nullptr, &target);
+      // Drawn at another size than its own, the picture is copied from a scaled copy.
+      const int w = static_cast<int>(std::lround(lengthU));
+      const int h = static_cast<int>(std::lround(lengthV));
+      auto* mine = static_cast<UploadedTexture*>(texture->backend.get());
+      SDL_Texture* scaled = nullptr;
+      if (w != texture->getPixelsWide() || h != texture->getPixelsHigh()) {
+        scaled = mine->scaledTo(renderer_, PictureCache::instance().get(texture->getPath()), w, h);
+      }
+      if (scaled != nullptr) {
+        SDL_SetTextureAlphaMod(scaled, alpha);
+        SDL_SetTextureBlendMode(scaled, opaqueTexture(*texture) && alpha == 255
+                                            ? SDL_BLENDMODE_NONE
+                                            : SDL_BLENDMODE_BLEND);
+        SDL_RenderCopyF(renderer_, scaled, nullptr, &target);
+      } else {
+        SDL_RenderCopyF(renderer_, uploaded, nullptr, &target);
+      }
     } else {
       SDL_RenderCopyExF(renderer_, uploaded, nullptr, &target, degrees, nullptr, flip);
     }
@@ -143,6 +206,7 @@ void SceneRenderer::drawSprite(Sprite& sprite, float opacity) {
     }
     static constexpr int kIndices[6] = {0, 1, 2, 0, 2, 3};
     SDL_SetTextureAlphaMod(uploaded, 255);
+    SDL_SetTextureBlendMode(uploaded, SDL_BLENDMODE_BLEND);
     SDL_RenderGeometry(renderer_, uploaded, vertices, 4, kIndices, 6);
   }
   ++spritesDrawn_;
@@ -158,9 +222,12 @@ SDL_Texture* SceneRenderer::textureFor(Texture& texture) {
   if (pixels == nullptr) return nullptr;
   SDL_Texture* uploaded = SDL_CreateTextureFromSurface(renderer_, pixels);
   if (uploaded == nullptr) return nullptr;
+  SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+  SDL_GetSurfaceBlendMode(pixels, &mode);
   SDL_SetTextureBlendMode(uploaded, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(uploaded, SDL_ScaleModeLinear);
-  texture.backend = std::make_unique<UploadedTexture>(uploaded, id_, alive_);
+  texture.backend =
+      std::make_unique<UploadedTexture>(uploaded, id_, alive_, mode == SDL_BLENDMODE_NONE);
   return uploaded;
 }
 
