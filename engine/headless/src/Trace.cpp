@@ -1,6 +1,7 @@
 #include "engine/headless/Trace.h"
 
-#include <charconv>
+#include "engine/Numbers.h"
+
 #include <cmath>
 #include <cstdio>
 #include <system_error>
@@ -13,9 +14,7 @@ template <class T>
 std::string shortest(T value) {
   // JSON has no spelling for NaN or infinities; null keeps the line parseable.
   if (!std::isfinite(value)) return "null";
-  char buffer[64];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
+  return engine::shortestText(value);
 }
 
 // Length of the well-formed UTF-8 sequence starting at s[i], or 0 when the bytes there are not

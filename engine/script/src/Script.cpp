@@ -1,6 +1,7 @@
 #include "engine/script/Script.h"
 
-#include <charconv>
+#include "engine/Numbers.h"
+
 #include <cmath>
 #include <limits>
 #include <sstream>
@@ -77,12 +78,7 @@ bool parsePoints(const std::vector<std::string>& tokens, std::size_t first,
 }  // namespace
 
 bool parseNumber(const std::string& token, double& value) {
-  const char* begin = token.data();
-  const char* end = begin + token.size();
-  const auto result = std::from_chars(begin, end, value, std::chars_format::general);
-  if (result.ec != std::errc() || result.ptr != end) return false;
-  // from_chars reads "inf" and "nan" too; a script never means them.
-  return std::isfinite(value);
+  return engine::parseDecimal(token, value);
 }
 
 bool parseLine(const std::string& line, int number, std::optional<Command>& command,

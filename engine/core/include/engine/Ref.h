@@ -44,6 +44,11 @@ T* createZeroFilled() {
   void* memory = ::operator new(sizeof(T), std::nothrow);
   if (memory == nullptr) return nullptr;
   std::memset(memory, 0, sizeof(T));
+  // The zeroes must reach the storage before the object is built on it. To an optimising
+  // compiler a store to storage whose object's lifetime has not begun is dead (GCC's
+  // lifetime dead-store elimination drops the memset on ARM): this empty asm may read the
+  // storage as far as the compiler knows, so the stores stay, whatever it inlines.
+  asm volatile("" : : "r"(memory) : "memory");
   T* object = new (memory) T();
   if (!object->init()) {
     delete object;
