@@ -20,14 +20,6 @@ bool clearPendingException(JNIEnv* env) {
   return true;
 }
 
-// The environment out-parameter of AttachCurrentThread, which the JDK's jni.h declares as
-// void** and Android's as JNIEnv**: this converts to whichever the header asks for.
-struct EnvOut {
-  JNIEnv** env;
-  operator void**() const { return reinterpret_cast<void**>(env); }
-  operator JNIEnv**() const { return env; }
-};
-
 }  // namespace
 
 namespace hostcall {
@@ -47,7 +39,7 @@ void callHostStatic(const char* method, const char* firstLine,
   JNIEnv* env = nullptr;
   jint status = vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6);
   if (status < 0) {
-    status = vm->AttachCurrentThread(EnvOut{&env}, nullptr);
+    status = vm->AttachCurrentThread(engine::jni::EnvOut{&env}, nullptr);
     engine::log("Status 2: %d", status);
     if (status < 0) return;
     isAttached = true;

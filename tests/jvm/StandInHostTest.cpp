@@ -9,6 +9,7 @@
 
 #include "engine/headless/StandInHost.h"
 #include "engine/headless/Trace.h"
+#include "engine/jni/JniSupport.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ TEST_F(StandInVm, ThreadsAreUnknownUntilTheyAttachAndTheMainThreadStays) {
   host.callFromForeignThread([&] {
     JNIEnv* env = nullptr;
     before = vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6);
-    attached = vm->AttachCurrentThread(reinterpret_cast<void**>(&foreignEnv), nullptr);
+    attached = vm->AttachCurrentThread(engine::jni::EnvOut{&foreignEnv}, nullptr);
     whileAttached = vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6);
     countWhileAttached = host.attachedThreadCount();
     detached = vm->DetachCurrentThread();
@@ -125,7 +126,7 @@ TEST_F(StandInVm, DetachingWithAnExceptionPendingIsReported) {
   JavaVM* vm = host.javaVM();
   host.callFromForeignThread([&] {
     JNIEnv* env = nullptr;
-    ASSERT_EQ(vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr), JNI_OK);
+    ASSERT_EQ(vm->AttachCurrentThread(engine::jni::EnvOut{&env}, nullptr), JNI_OK);
     env->FindClass("java/lang/Missing");
     vm->DetachCurrentThread();
   });

@@ -65,6 +65,7 @@ struct Directives {
   std::vector<std::string> stderrTexts;
   std::vector<std::pair<std::string, std::string>> files;
   std::vector<std::string> pngs;
+  std::vector<std::string> needs;  // what the build must have: "screenshot"
 };
 
 Directives readDirectives(const std::string& script, const std::string& tmp) {
@@ -94,6 +95,8 @@ Directives readDirectives(const std::string& script, const std::string& tmp) {
           replaceAll(space == std::string::npos ? "" : rest.substr(space + 1), "\\n", "\n"));
     } else if (what == "png") {
       d.pngs.push_back(rest);
+    } else if (what == "needs") {
+      d.needs.push_back(rest);
     } else {
       ADD_FAILURE() << "unknown runner directive: " << line;
     }
@@ -119,6 +122,10 @@ TEST_P(ScenarioTest, TraceMeetsItsExpectations) {
   const std::string tmpPath = tmp.path().string();
   const std::string script = pmp::test::readFile(scenario.script.string());
   const Directives d = readDirectives(script, tmpPath);
+  for (const std::string& need : d.needs) {
+    // A build without a renderer cannot write a screenshot: such a scenario is not for it.
+    if (need == "screenshot" && !PMP_SIM_SCREENSHOTS) GTEST_SKIP() << "this build draws nothing";
+  }
   for (const auto& [name, text] : d.files) pmp::test::writeFile(tmp.file(name), text);
 
   std::vector<std::string> args = d.args;

@@ -245,7 +245,14 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
                                    0644);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
-  std::vector<std::string> all = {program};
+  // A program built for another machine starts through its emulator (binfmt_misc may not be
+  // there to do it).
+  std::vector<std::string> all;
+  std::istringstream launcher(PMP_PROGRAM_LAUNCHER);
+  for (std::string word; std::getline(launcher, word, '|');) {
+    if (!word.empty()) all.push_back(word);
+  }
+  all.push_back(program);
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& a : all) argv.push_back(a.data());
@@ -269,7 +276,7 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
   ProgramRun run;
   pid_t pid = 0;
   const int spawned =
-      posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+      posix_spawnp(&pid, all.front().c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) {
     run.err = "posix_spawn failed";

@@ -9,7 +9,7 @@ namespace engine {
 
 namespace {
 
-std::string formatList(const char* format, va_list args) {
+__attribute__((format(printf, 1, 0))) std::string formatList(const char* format, va_list args) {
   if (format == nullptr) return {};
   // Most lines fit a small buffer: formatted once. A longer one is formatted again at size.
   char small[256];

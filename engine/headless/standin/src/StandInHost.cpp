@@ -19,6 +19,22 @@ namespace engine::headless {
 
 namespace {
 
+// The function tables by what they are, whoever's jni.h declared them: the JDK's names them
+// NativeTable and InvokeTable, Android's JNINativeInterface and
+// JNIInvokeInterface.
+using NativeTable = std::remove_cv_t<std::remove_pointer_t<decltype(JNIEnv::functions)>>;
+using InvokeTable = std::remove_cv_t<std::remove_pointer_t<decltype(JavaVM::functions)>>;
+
+// The environment out-parameter of AttachCurrentThread: void** in the JDK's jni.h, JNIEnv** in
+// Android's.
+template <class Fn>
+struct EnvOutOf;
+template <class R, class Vm, class Out, class Args>
+struct EnvOutOf<R (*)(Vm, Out, Args)> {
+  using type = Out;
+};
+using AttachEnvOut = typename EnvOutOf<decltype(InvokeTable::AttachCurrentThread)>::type;
+
 enum class Pending { None, NoClassDefFoundError, NoSuchMethodError, RuntimeException };
 
 }  // namespace
@@ -28,7 +44,7 @@ class StandInVm {
   // One JNIEnv a thread; it stays allocated after the thread detaches, so a stale pointer is
   // caught and reported instead of touching freed memory.
   struct ThreadEnv {
-    JNIEnv_ env;  // first: the JNIEnv* handed out is the address of this object
+    JNIEnv env;  // first: the JNIEnv* handed out is the address of this object
     StandInVm* vm;
     std::thread::id thread;
     bool isMain;
@@ -36,7 +52,7 @@ class StandInVm {
     Pending pending;
   };
   struct VmHandle {
-    JavaVM_ vm;  // first, as above
+    JavaVM vm;  // first, as above
     StandInVm* owner;
   };
   struct HostMethod {
@@ -136,8 +152,8 @@ class StandInVm {
   // Never resized after construction: method identifiers are addresses of its elements.
   std::vector<HostMethod> methods_;
 
-  static const JNIInvokeInterface_& invokeTable();
-  static const JNINativeInterface_& nativeTable();
+  static const InvokeTable& invokeTable();
+  static const NativeTable& nativeTable();
 
   static ThreadEnv& of(JNIEnv* env) { return *reinterpret_cast<ThreadEnv*>(env); }
   static StandInVm& of(JavaVM* vm) { return *reinterpret_cast<VmHandle*>(vm)->owner; }
@@ -178,10 +194,15 @@ namespace {
 using Vm = StandInVm;
 using ThreadEnv = StandInVm::ThreadEnv;
 
+// The versions a JVM accepts from JNI_OnLoad, spelt out: Android's jni.h names only those up
+// to 1.6.
 bool supportedVersion(jint version) {
-  return version == JNI_VERSION_1_1 || version == JNI_VERSION_1_2 || version == JNI_VERSION_1_4 ||
-         version == JNI_VERSION_1_6 || version == JNI_VERSION_1_8 || version == JNI_VERSION_9 ||
-         version == JNI_VERSION_10;
+  constexpr jint kVersions[] = {0x00010001, 0x00010002, 0x00010004, 0x00010006,
+                                0x00010008, 0x00090000, 0x000a0000};
+  for (jint known : kVersions) {
+    if (version == known) return true;
+  }
+  return false;
 }
 
 // --- the invocation interface ---------------------------------------------------------------
@@ -197,9 +218,10 @@ jint JNICALL getEnv(JavaVM* javaVm, void** penv, jint version) {
   return JNI_OK;
 }
 
-jint JNICALL attachCurrentThread(JavaVM* javaVm, void** penv, void* /*args*/) {
+jint JNICALL attachCurrentThread(JavaVM* javaVm, AttachEnvOut out, void* /*args*/) {
   Vm& vm = Vm::of(javaVm);
-  if (penv == nullptr) return JNI_ERR;
+  if (out == nullptr) return JNI_ERR;
+  auto* penv = reinterpret_cast<JNIEnv**>(out);
   *penv = nullptr;
   if (vm.refuseAttach_) return JNI_ERR;
   *penv = &vm.attach(std::this_thread::get_id(), false)->env;
@@ -369,10 +391,10 @@ struct InvokeStub {
 
 }  // namespace
 
-const JNIInvokeInterface_& StandInVm::invokeTable() {
-  static const JNIInvokeInterface_ table = [] {
-    auto t = filledTable<JNIInvokeInterface_, InvokeStub>(
-        std::make_index_sequence<sizeof(JNIInvokeInterface_) / sizeof(void*)>());
+const InvokeTable& StandInVm::invokeTable() {
+  static const InvokeTable table = [] {
+    auto t = filledTable<InvokeTable, InvokeStub>(
+        std::make_index_sequence<sizeof(InvokeTable) / sizeof(void*)>());
     t.reserved0 = t.reserved1 = t.reserved2 = nullptr;
     t.GetEnv = &getEnv;
     t.AttachCurrentThread = &attachCurrentThread;
@@ -382,10 +404,10 @@ const JNIInvokeInterface_& StandInVm::invokeTable() {
   return table;
 }
 
-const JNINativeInterface_& StandInVm::nativeTable() {
-  static const JNINativeInterface_ table = [] {
-    auto t = filledTable<JNINativeInterface_, NativeStub>(
-        std::make_index_sequence<sizeof(JNINativeInterface_) / sizeof(void*)>());
+const NativeTable& StandInVm::nativeTable() {
+  static const NativeTable table = [] {
+    auto t = filledTable<NativeTable, NativeStub>(
+        std::make_index_sequence<sizeof(NativeTable) / sizeof(void*)>());
     t.reserved0 = t.reserved1 = t.reserved2 = t.reserved3 = nullptr;
     t.GetVersion = &getVersion;
     t.FindClass = &findClass;
