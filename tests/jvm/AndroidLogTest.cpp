@@ -37,10 +37,17 @@ TEST_F(AndroidLog, WritePrintAndVprintReachTheSinkWithPriorityAndTag) {
   std::string long_text(5000, 'x');
   __android_log_print(ANDROID_LOG_INFO, "big", "%s!", long_text.c_str());
   __android_log_write(ANDROID_LOG_ERROR, nullptr, nullptr);
-  EXPECT_EQ(lines, (std::vector<Line>{{ANDROID_LOG_DEBUG, "main", "host_app_init"},
-                                      {ANDROID_LOG_WARN, "audio", "MainSound.mp3 at 2.5 s (40%)"},
-                                      {ANDROID_LOG_INFO, "big", long_text + "!"},
-                                      {ANDROID_LOG_ERROR, "", "(null)"}}));
+  // It is the real liblog: as on a device, a formatted line is cut to its 1024-byte buffer, and
+  // a line without a tag is tagged with the program's name.
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], (Line{ANDROID_LOG_DEBUG, "main", "host_app_init"}));
+  EXPECT_EQ(lines[1], (Line{ANDROID_LOG_WARN, "audio", "MainSound.mp3 at 2.5 s (40%)"}));
+  EXPECT_EQ(lines[2].priority, ANDROID_LOG_INFO);
+  EXPECT_EQ(lines[2].tag, "big");
+  EXPECT_EQ(lines[2].text, long_text.substr(0, 1023));
+  EXPECT_EQ(lines[3].priority, ANDROID_LOG_ERROR);
+  EXPECT_FALSE(lines[3].tag.empty());
+  EXPECT_EQ(lines[3].text, "(null)");
 }
 
 TEST_F(AndroidLog, ReplacingTheSinkHandsBackThePreviousOne) {

@@ -1,8 +1,7 @@
-// The Android log, for builds that run off Android: the same calls as on a device, with their
-// priorities and tags, delivered to a sink that the platform chooses.
+// The Android log off a device: the real liblog (Debian's, the same library as on a device)
+// writes it, and its lines are routed to a sink that the platform chooses.
 #include <android/log.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -25,21 +24,31 @@ void writeToStandardError(int priority, const char* tag, const char* text) {
   std::fprintf(stderr, "%c/%s: %s\n", androidLogPriorityLetter(priority), tag, text);
 }
 
-int deliver(int priority, const char* tag, const char* text) {
-  if (tag == nullptr) tag = "";
-  if (text == nullptr) text = "(null)";
+// The logger every line of the Android log goes through once a sink is set: liblog formats
+// the line and hands it here.
+void forward(const struct __android_logger_data* data, const char* message) {
+  const int priority = data != nullptr ? data->priority : ANDROID_LOG_INFO;
+  const char* tag = data != nullptr && data->tag != nullptr ? data->tag : "";
+  const char* text = message != nullptr ? message : "(null)";
   std::lock_guard<std::mutex> lock(sinkMutex);
   if (currentSink()) {
     currentSink()(priority, tag, text);
   } else {
     writeToStandardError(priority, tag, text);
   }
-  return 1;
 }
 
 }  // namespace
 
 AndroidLogSink setAndroidLogSink(AndroidLogSink sink) {
+  // Off a device: every line of every priority, to our logger instead of liblog's own
+  // (which would write its own format to standard error and leave out the debug lines).
+  static const bool routed = [] {
+    __android_log_set_logger(&forward);
+    __android_log_set_minimum_priority(ANDROID_LOG_VERBOSE);
+    return true;
+  }();
+  (void)routed;
   std::lock_guard<std::mutex> lock(sinkMutex);
   return std::exchange(currentSink(), std::move(sink));
 }
@@ -83,27 +92,3 @@ char androidLogPriorityLetter(int priority) {
 }
 
 }  // namespace engine::jni
-
-extern "C" int __android_log_write(int prio, const char* tag, const char* text) {
-  return engine::jni::deliver(prio, tag, text);
-}
-
-extern "C" int __android_log_vprint(int prio, const char* tag, const char* fmt, va_list ap) {
-  if (fmt == nullptr) return engine::jni::deliver(prio, tag, nullptr);
-  va_list measure;
-  va_copy(measure, ap);
-  const int length = std::vsnprintf(nullptr, 0, fmt, measure);
-  va_end(measure);
-  if (length < 0) return -1;
-  std::vector<char> text(static_cast<std::size_t>(length) + 1);
-  std::vsnprintf(text.data(), text.size(), fmt, ap);
-  return engine::jni::deliver(prio, tag, text.data());
-}
-
-extern "C" int __android_log_print(int prio, const char* tag, const char* fmt, ...) {
-  va_list ap;
-  va_start(ap, fmt);
-  const int result = __android_log_vprint(prio, tag, fmt, ap);
-  va_end(ap);
-  return result;
-}

@@ -10,6 +10,7 @@
 #include "InterfaceJNI.h"
 #include "engine/Application.h"
 #include "engine/Observer.h"
+#include "engine/jni/AndroidLog.h"
 
 namespace {
 
@@ -28,6 +29,11 @@ class StandardErrorLog : public engine::EngineObserver {
 };
 
 StandardErrorLog standardErrorLog;
+
+// Off a device the Android log is routed to standard error as "D/tag: text", every priority
+// (liblog's own format would differ and leave out the glue's debug line). It is set when the
+// library is loaded, before the VM runs JNI_OnLoad.
+const bool androidLogRouted = (engine::jni::setAndroidLogSink({}), true);
 
 // The wrapper named by a Java string; null (with a line saying so) for an unknown name.
 InterfaceJNIWrapper wrapperNamed(JNIEnv* env, jstring name) {
