@@ -33,6 +33,7 @@ const char* playerUsage() {
   return "usage: pocket-melody [--size WxH] [--fullscreen] [--store FILE] [--content DIR]\n"
          "                    [--script FILE [--fast]] [--screenshot FILE] [--verbose]\n"
          "                    [--measure] [--play-along | --no-play-along]\n"
+         "                    [--renderer software|gles2]\n"
          "  --size WxH        window size in points (default 1136x640)\n"
          "  --fullscreen      fill the screen; the game lays itself out for it\n"
          "  --store FILE      keep the game's settings in FILE (default\n"
@@ -44,6 +45,7 @@ const char* playerUsage() {
          "  --screenshot FILE write the last frame as a PNG (after the script, or at quit)\n"
          "  --verbose         print the window, renderer and sound device granted\n"
          "  --measure         print start-up time, frame times and memory at the end\n"
+         "  --renderer R      software (SDL's, the default) or gles2 (OpenGL ES 2.0)\n"
          "  --play-along      from now on the rhyme cards let the child play the tune on the\n"
          "                    keys, following a glowing key (kept in the store for the next\n"
          "                    runs); --no-play-along switches it off again\n"
@@ -80,6 +82,12 @@ bool parsePlayerOptions(int argc, char** argv, PlayerOptions& options, std::stri
       options.fast = true;
     } else if (arg == "--measure") {
       options.measure = true;
+    } else if (arg == "--renderer") {
+      if (!value(options.renderer)) return false;
+      if (options.renderer != "software" && options.renderer != "gles2") {
+        error = "--renderer takes software or gles2, not \"" + options.renderer + "\"";
+        return false;
+      }
     } else if (arg == "--play-along") {
       options.playAlong = true;
     } else if (arg == "--no-play-along") {

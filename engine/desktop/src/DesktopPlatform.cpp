@@ -140,7 +140,7 @@ DesktopPlatform::~DesktopPlatform() {
 }
 
 Renderer* DesktopPlatform::renderer() {
-  return window_ != nullptr ? &window_->sceneRenderer() : nullptr;
+  return window_ != nullptr ? &window_->drawing() : nullptr;
 }
 
 AudioEngine& DesktopPlatform::audio() {
@@ -301,7 +301,8 @@ void DesktopPlatform::onViewCreated(const std::string& title) {
   }
   window_ = std::make_unique<DesktopWindow>();
   std::string error;
-  DesktopWindow::Options windowOptions{scenePoints_, options_.fullscreen};
+  DesktopWindow::Options windowOptions{scenePoints_, options_.fullscreen,
+                                       options_.renderer == "gles2"};
   bool opened = window_->open(title, windowOptions, &error);
   const char* driver = SDL_GetCurrentVideoDriver();
   const bool invisible =
@@ -324,7 +325,7 @@ void DesktopPlatform::onViewCreated(const std::string& title) {
     }
     logWriter_->write("pocket-melody: " + error + ": running the script off-screen");
   }
-  Director::getInstance()->setRenderer(&window_->sceneRenderer());
+  Director::getInstance()->setRenderer(&window_->drawing());
   if (options_.verbose) logWriter_->write("pocket-melody: " + window_->describe());
 }
 
@@ -441,7 +442,7 @@ void DesktopPlatform::frame(double dt) {
 
 bool DesktopPlatform::screenshot(const std::string& path) {
   // Drawing again shows the frame as it is now, whatever the last present did to the buffer.
-  window_->sceneRenderer().drawScene(Director::getInstance()->getRunningScene());
+  window_->drawing().drawScene(Director::getInstance()->getRunningScene());
   std::string error;
   if (!window_->saveScreenshot(path, &error)) {
     logWriter_->flush();

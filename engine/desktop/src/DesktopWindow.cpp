@@ -1,5 +1,10 @@
 #include "engine/desktop/DesktopWindow.h"
 
+#include <GLES2/gl2.h>
+
+#include "engine/desktop/PictureCache.h"
+#include "engine/gles2/Gles2Renderer.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -56,6 +61,10 @@ DesktopWindow::DesktopWindow() = default;
 
 DesktopWindow::~DesktopWindow() {
   sceneRenderer_.reset();  // before the SDL renderer its textures belong to
+  if (glContext_ != nullptr) {
+    glRenderer_.reset();  // before the context its textures belong to
+    SDL_GL_DeleteContext(glContext_);
+  }
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   if (surface_ != nullptr) SDL_FreeSurface(surface_);
@@ -80,11 +89,17 @@ bool DesktopWindow::open(const std::string& title, const Options& options, std::
   videoStarted_ = true;
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (options.gles2) {
+    flags |= SDL_WINDOW_OPENGL;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  }
   window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              rounded(options.points.width), rounded(options.points.height), flags);
   if (window_ == nullptr) return fail(error, "cannot open the window");
   scenePoints_ = options.points;
-  return makeRenderer(error);
+  return options.gles2 ? makeGlRenderer(error) : makeRenderer(error);
 }
 
 bool DesktopWindow::openOffscreen(Size points, std::string* error) {
@@ -133,6 +148,41 @@ bool DesktopWindow::makeRenderer(std::string* error) {
   return true;
 }
 
+bool DesktopWindow::makeGlRenderer(std::string* error) {
+  glContext_ = SDL_GL_CreateContext(window_);
+  if (glContext_ == nullptr) return fail(error, std::string("no OpenGL ES 2.0: ") + SDL_GetError());
+  SDL_GL_MakeCurrent(window_, glContext_);
+  SDL_GL_SetSwapInterval(0);  // the clock paces the frames
+  // Pictures come from the process's picture cache, in the byte order GL takes.
+  glRenderer_ =
+      std::make_unique<gles2::Gles2Renderer>([](const std::string& path, gles2::Rgba& picture) {
+        SDL_Surface* pixels = PictureCache::instance().get(path);
+        if (pixels == nullptr) return false;
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(pixels, SDL_PIXELFORMAT_RGBA32, 0);
+        if (rgba == nullptr) return false;
+        picture.width = rgba->w;
+        picture.height = rgba->h;
+        picture.pixels.resize(static_cast<std::size_t>(rgba->w) * rgba->h * 4);
+        for (int y = 0; y < rgba->h; ++y) {
+          std::memcpy(picture.pixels.data() + static_cast<std::size_t>(y) * rgba->w * 4,
+                      static_cast<const Uint8*>(rgba->pixels) +
+                          static_cast<std::ptrdiff_t>(y) * rgba->pitch,
+                      static_cast<std::size_t>(rgba->w) * 4);
+        }
+        SDL_FreeSurface(rgba);
+        return true;
+      });
+  std::string why;
+  if (!glRenderer_->init(&why)) return fail(error, "OpenGL ES 2.0: " + why);
+  refreshViewport();
+  return true;
+}
+
+engine::Renderer& DesktopWindow::drawing() {
+  if (glRenderer_ != nullptr) return *glRenderer_;
+  return *sceneRenderer_;
+}
+
 bool DesktopWindow::pacedByDisplay(float interval) {
   if (!vsync_ || window_ == nullptr || interval <= 0.0f) return false;
   SDL_DisplayMode mode{};
@@ -171,6 +221,7 @@ Size DesktopWindow::windowPoints() const {
 Size DesktopWindow::outputPixels() const {
   int w = 0;
   int h = 0;
+  if (glContext_ != nullptr) SDL_GL_GetDrawableSize(window_, &w, &h);
   if (renderer_ != nullptr) SDL_GetRendererOutputSize(renderer_, &w, &h);
   return {static_cast<float>(w), static_cast<float>(h)};
 }
@@ -181,14 +232,20 @@ void DesktopWindow::setScenePoints(Size points) {
 }
 
 void DesktopWindow::refreshViewport() {
-  if (sceneRenderer_ != nullptr) {
-    sceneRenderer_->setViewport(Viewport::fit(scenePoints_, outputPixels()));
-  }
+  const Size output = outputPixels();
+  if (sceneRenderer_ != nullptr) sceneRenderer_->setViewport(Viewport::fit(scenePoints_, output));
+  if (glRenderer_ != nullptr) glRenderer_->setViewport(Viewport::fit(scenePoints_, output), output);
 }
 
 std::string DesktopWindow::describe() const {
   SDL_RendererInfo info{};
   if (renderer_ != nullptr) SDL_GetRendererInfo(renderer_, &info);
+  if (glContext_ != nullptr) {
+    const auto* gl = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    static std::string name;
+    name = std::string("OpenGL ES 2.0 (") + (gl != nullptr ? gl : "?") + ")";
+    info.name = name.c_str();
+  }
   const Size points = windowPoints();
   const Size pixels = outputPixels();
   const char* driver = window_ != nullptr ? SDL_GetCurrentVideoDriver() : "none (off-screen)";
@@ -208,24 +265,52 @@ Vec2 DesktopWindow::windowToView(Vec2 windowPoint) const {
   return sceneRenderer_->viewport().pixelToView({windowPoint.x * sx, windowPoint.y * sy});
 }
 
-bool DesktopWindow::saveScreenshot(const std::string& path, std::string* error) {
+bool DesktopWindow::readFrame(Frame& frame, std::string* error) {
   const Size pixels = outputPixels();
-  SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(
-      0, rounded(pixels.width), rounded(pixels.height), 32, SDL_PIXELFORMAT_ARGB8888);
-  if (shot == nullptr) return fail(error, "cannot make the screenshot");
-  bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels,
-                                 shot->pitch) == 0;
-  if (!ok) {
-    fail(error, "cannot read the frame");
-  } else if (IMG_SavePNG(shot, path.c_str()) != 0) {
-    ok = fail(error, "cannot write \"" + path + "\"");
+  frame.width = rounded(pixels.width);
+  frame.height = rounded(pixels.height);
+  frame.argb.assign(static_cast<std::size_t>(frame.width) * frame.height, 0);
+  if (frame.argb.empty()) return fail(error, "the window has no pixels");
+  if (glContext_ != nullptr) {
+    // GL reads rows from the bottom, bytes R, G, B, A: they are put the right way up as ARGB.
+    std::vector<Uint8> rows(frame.argb.size() * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, frame.width, frame.height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    if (glGetError() != GL_NO_ERROR) return fail(error, "cannot read the frame");
+    for (int y = 0; y < frame.height; ++y) {
+      const Uint8* row =
+          rows.data() + static_cast<std::size_t>(frame.height - 1 - y) * frame.width * 4;
+      for (int x = 0; x < frame.width; ++x) {
+        const Uint8* p = row + static_cast<std::size_t>(x) * 4;
+        frame.argb[static_cast<std::size_t>(y) * frame.width + x] =
+            (Uint32{p[3]} << 24) | (Uint32{p[0]} << 16) | (Uint32{p[1]} << 8) | p[2];
+      }
+    }
+    return true;
   }
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, frame.argb.data(),
+                           frame.width * 4) != 0) {
+    return fail(error, "cannot read the frame");
+  }
+  return true;
+}
+
+bool DesktopWindow::saveScreenshot(const std::string& path, std::string* error) {
+  Frame frame;
+  if (!readFrame(frame, error)) return false;
+  SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormatFrom(
+      frame.argb.data(), frame.width, frame.height, 32, frame.width * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (shot == nullptr) return fail(error, "cannot make the screenshot");
+  const bool ok =
+      IMG_SavePNG(shot, path.c_str()) == 0 || fail(error, "cannot write \"" + path + "\"");
   SDL_FreeSurface(shot);
   return ok;
 }
 
 void DesktopWindow::present() {
-  if (surface_ != nullptr) {
+  if (glContext_ != nullptr) {
+    SDL_GL_SwapWindow(window_);
+  } else if (surface_ != nullptr) {
     SDL_RenderFlush(renderer_);
   } else {
     SDL_RenderPresent(renderer_);

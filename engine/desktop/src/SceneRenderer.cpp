@@ -85,17 +85,6 @@ Uint8 toByte(float unit) {
 
 }  // namespace
 
-Viewport Viewport::fit(Size scenePoints, Size outputPixels) {
-  Viewport viewport;
-  viewport.points = scenePoints;
-  if (scenePoints.width <= 0.0f || scenePoints.height <= 0.0f) return viewport;
-  viewport.pixelsPerPoint =
-      std::min(outputPixels.width / scenePoints.width, outputPixels.height / scenePoints.height);
-  viewport.offset = {(outputPixels.width - scenePoints.width * viewport.pixelsPerPoint) / 2.0f,
-                     (outputPixels.height - scenePoints.height * viewport.pixelsPerPoint) / 2.0f};
-  return viewport;
-}
-
 std::array<Vec2, 4> nodeQuadInPixels(const Node& node, const Viewport& viewport) {
   const AffineTransform toWorld = node.getNodeToWorldTransform();
   const Size size = node.getContentSize();

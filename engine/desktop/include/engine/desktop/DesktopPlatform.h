@@ -36,6 +36,7 @@ struct DesktopOptions {
   // A parent's switch for playing along: stored as "PlayAlong" (kept for the next runs);
   // unset: as the store has it.
   std::optional<bool> playAlong;
+  std::string renderer = "software";  // or "gles2": OpenGL ES 2.0 through an SDL GL ES context
 };
 
 // The desktop platform: an SDL window (or an off-screen surface for scripts without a

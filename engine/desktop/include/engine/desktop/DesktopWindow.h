@@ -6,12 +6,17 @@
 
 #include "engine/Touch.h"
 #include "engine/Types.h"
+#include "engine/desktop/Offscreen.h"
 #include "engine/desktop/SceneRenderer.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Surface;
 union SDL_Event;
+
+namespace engine::gles2 {
+class Gles2Renderer;
+}
 
 namespace engine::desktop {
 
@@ -28,6 +33,8 @@ class DesktopWindow {
   struct Options {
     Size points{1136.0f, 640.0f};
     bool fullscreen = false;
+    // Draw with the OpenGL ES 2.0 renderer (an SDL GL ES context) instead of SDL's renderer.
+    bool gles2 = false;
   };
   DesktopWindow();
   ~DesktopWindow();
@@ -50,7 +57,10 @@ class DesktopWindow {
   // The scene's size in points; the viewport is recomputed from the output's size.
   void setScenePoints(Size points);
   void refreshViewport();  // after a resize or a move to a screen of another density
-  SceneRenderer& sceneRenderer() { return *sceneRenderer_; }
+  SceneRenderer& sceneRenderer() { return *sceneRenderer_; }  // SDL's renderer only
+  // Whichever renderer draws this window: SDL's, or OpenGL ES 2.0.
+  engine::Renderer& drawing();
+  bool usesGles2() const { return glContext_ != nullptr; }
   bool vsync() const { return vsync_; }
   // Frames every `interval` seconds: true when the display's vertical sync does the pacing (it
   // refreshes at that rate and the renderer waits for it); otherwise vsync is turned off and
@@ -61,6 +71,9 @@ class DesktopWindow {
 
   // Window point (mouse and touch coordinates) to a view point of the scene.
   Vec2 windowToView(Vec2 windowPoint) const;
+  // What has been drawn since the last present(), row by row from the top; call before
+  // present().
+  bool readFrame(Frame& frame, std::string* error);
   // Writes what has been drawn since the last present() as a PNG; call before present().
   bool saveScreenshot(const std::string& path, std::string* error);
   void present();
@@ -75,6 +88,9 @@ class DesktopWindow {
   bool vsync_ = false;
   Size scenePoints_{1136.0f, 640.0f};
   std::unique_ptr<SceneRenderer> sceneRenderer_;
+  void* glContext_ = nullptr;
+  std::unique_ptr<gles2::Gles2Renderer> glRenderer_;
+  bool makeGlRenderer(std::string* error);
 };
 
 // Mouse and touch screen to the engine's touch events. The mouse is one finger (id 0) while

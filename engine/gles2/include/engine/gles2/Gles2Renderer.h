@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Director.h"
+#include "engine/Types.h"
+#include "engine/Viewport.h"
+
+namespace engine::gles2 {
+
+// A decoded picture: rows from the top, 4 bytes a pixel in the order R, G, B, A.
+struct Rgba {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> pixels;
+};
+// Decodes the picture at a content path; false when it cannot (the sprite is not drawn).
+using PictureSource = std::function<bool(const std::string& path, Rgba& picture)>;
+
+// The scene drawn with OpenGL ES 2.0, the one graphics interface that phones, tablets and
+// browsers (WebGL 1) all have: every visible sprite in the engine's drawing order, through the
+// engine's one transform, with its opacity multiplied down the parent chain. Consecutive
+// sprites of one picture go in one draw call. A picture is uploaded once, when it is first
+// drawn, and its texture is deleted when the game empties the texture cache.
+//
+// The GL context must be current on the calling thread for every call, the destructor too.
+class Gles2Renderer : public engine::Renderer {
+ public:
+  explicit Gles2Renderer(PictureSource source);
+  ~Gles2Renderer() override;
+  Gles2Renderer(const Gles2Renderer&) = delete;
+  Gles2Renderer& operator=(const Gles2Renderer&) = delete;
+
+  // Compiles the shaders; false with *error when the context cannot.
+  bool init(std::string* error);
+  // Where the scene goes in the output (letterboxed), and the output's size in pixels.
+  void setViewport(const Viewport& viewport, Size outputPixels);
+  void drawScene(Scene* scene) override;  // clears and draws; the platform presents
+
+  std::size_t drawCalls() const { return drawCalls_; }        // in the last drawScene
+  std::size_t spritesDrawn() const { return spritesDrawn_; }  // in the last drawScene
+  std::size_t uploads() const { return uploads_; }            // pictures uploaded so far
+
+ private:
+  friend struct Walk;
+  unsigned textureFor(Texture& texture);
+  void flush();
+
+  PictureSource source_;
+  Viewport viewport_;
+  Size output_{1136.0f, 640.0f};
+  unsigned program_ = 0;
+  unsigned vertexBuffer_ = 0;
+  unsigned indexBuffer_ = 0;
+  int positionAttribute_ = -1;
+  int texCoordAttribute_ = -1;
+  int alphaAttribute_ = -1;
+  int samplerUniform_ = -1;
+  std::vector<float> vertices_;  // the batch being filled: x, y, u, v, alpha per corner
+  unsigned batchTexture_ = 0;
+  std::size_t drawCalls_ = 0;
+  std::size_t spritesDrawn_ = 0;
+  std::size_t uploads_ = 0;
+  std::uint64_t id_;
+  std::shared_ptr<int> alive_;  // textures made here check it before deleting themselves
+};
+
+}  // namespace engine::gles2
