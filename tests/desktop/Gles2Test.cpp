@@ -177,4 +177,12 @@ TEST_F(Gles2Drawing, ConsecutiveSpritesOfOnePictureShareADrawCall) {
   engine::Director::getInstance()->reset();
 }
 
+// A finger on a window drawn with GL lands on the picture under it, letterboxed as with SDL's
+// renderer.
+TEST_F(Gles2Drawing, TouchesMapThroughTheSameFit) {
+  const engine::Vec2 view = window_.windowToView({568, 320});
+  EXPECT_FLOAT_EQ(view.x, 568.0f);
+  EXPECT_FLOAT_EQ(view.y, 320.0f);
+}
+
 }  // namespace

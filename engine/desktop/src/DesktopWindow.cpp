@@ -233,6 +233,7 @@ void DesktopWindow::setScenePoints(Size points) {
 
 void DesktopWindow::refreshViewport() {
   const Size output = outputPixels();
+  viewport_ = Viewport::fit(scenePoints_, output);
   if (sceneRenderer_ != nullptr) sceneRenderer_->setViewport(Viewport::fit(scenePoints_, output));
   if (glRenderer_ != nullptr) glRenderer_->setViewport(Viewport::fit(scenePoints_, output), output);
 }
@@ -262,7 +263,7 @@ Vec2 DesktopWindow::windowToView(Vec2 windowPoint) const {
   const Size pixels = outputPixels();
   const float sx = points.width > 0.0f ? pixels.width / points.width : 1.0f;
   const float sy = points.height > 0.0f ? pixels.height / points.height : 1.0f;
-  return sceneRenderer_->viewport().pixelToView({windowPoint.x * sx, windowPoint.y * sy});
+  return viewport_.pixelToView({windowPoint.x * sx, windowPoint.y * sy});
 }
 
 bool DesktopWindow::readFrame(Frame& frame, std::string* error) {

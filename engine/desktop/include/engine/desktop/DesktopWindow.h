@@ -88,6 +88,7 @@ class DesktopWindow {
   bool vsync_ = false;
   Size scenePoints_{1136.0f, 640.0f};
   std::unique_ptr<SceneRenderer> sceneRenderer_;
+  Viewport viewport_;  // where the scene is drawn in the output, whichever renderer draws
   void* glContext_ = nullptr;
   std::unique_ptr<gles2::Gles2Renderer> glRenderer_;
   bool makeGlRenderer(std::string* error);
