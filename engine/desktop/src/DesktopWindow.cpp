@@ -320,24 +320,6 @@ void DesktopWindow::present() {
 
 // --- touch input ---
 
-int TouchInput::freeId() const {
-  for (int id = 0;; ++id) {
-    const bool taken = std::any_of(fingers_.begin(), fingers_.end(),
-                                   [id](const auto& entry) { return entry.second.id == id; });
-    if (!taken) return id;
-  }
-}
-
-std::vector<engine::Touch> TouchInput::all() const {
-  std::vector<const Finger*> down;
-  for (const auto& entry : fingers_) down.push_back(&entry.second);
-  std::sort(down.begin(), down.end(),
-            [](const Finger* a, const Finger* b) { return a->id < b->id; });
-  std::vector<engine::Touch> touches;
-  for (const Finger* finger : down) touches.emplace_back(finger->id, finger->view);
-  return touches;
-}
-
 void TouchInput::tap(Vec2 viewPoint) {
   auto* dispatcher = engine::Director::getInstance()->getEventDispatcher();
   const std::vector<engine::Touch> touch{engine::Touch(0, viewPoint)};
@@ -383,21 +365,16 @@ bool TouchInput::handle(const SDL_Event& event, const DesktopWindow& window) {
       const Vec2 view =
           window.windowToView({event.tfinger.x * points.width, event.tfinger.y * points.height});
       const auto key = static_cast<long long>(event.tfinger.fingerId);
+      std::optional<TouchTracker::Event> touches;
       if (event.type == SDL_FINGERDOWN) {
-        const Finger finger{freeId(), view};
-        fingers_[key] = finger;
-        dispatcher->dispatchTouches(engine::TouchPhase::Began, {engine::Touch(finger.id, view)});
+        touches = fingers_.down(key, view);
       } else if (event.type == SDL_FINGERMOTION) {
-        auto found = fingers_.find(key);
-        if (found == fingers_.end()) return true;
-        found->second.view = view;
-        dispatcher->dispatchTouches(engine::TouchPhase::Moved, all());
+        touches = fingers_.moved({{key, view}});
       } else {
-        auto found = fingers_.find(key);
-        if (found == fingers_.end()) return true;
-        const int id = found->second.id;
-        fingers_.erase(found);
-        dispatcher->dispatchTouches(engine::TouchPhase::Ended, {engine::Touch(id, view)});
+        touches = fingers_.up(key, view);
+      }
+      if (touches) {
+        dispatcher->dispatchTouches(touches->phase, touches->touches);
       }
       return true;
     }

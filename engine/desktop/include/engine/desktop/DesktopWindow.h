@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/Touch.h"
+#include "engine/TouchTracker.h"
 #include "engine/Types.h"
 #include "engine/desktop/Offscreen.h"
 #include "engine/desktop/SceneRenderer.h"
@@ -107,15 +108,8 @@ class TouchInput {
   bool mouseDown() const { return mouseDown_; }
 
  private:
-  struct Finger {
-    int id;
-    Vec2 view;
-  };
-  int freeId() const;
-  std::vector<engine::Touch> all() const;
-
   bool mouseDown_ = false;
-  std::map<long long, Finger> fingers_;  // by SDL finger id
+  TouchTracker fingers_;  // by SDL finger id
 };
 
 }  // namespace engine::desktop
