@@ -85,6 +85,10 @@ void Engine::touch(TouchPhase phase, const std::vector<Vec2>& viewPoints) {
   Director::getInstance()->getEventDispatcher()->dispatchTouches(phase, touches_);
 }
 
+void Engine::touch(TouchPhase phase, const std::vector<Touch>& touches) {
+  Director::getInstance()->getEventDispatcher()->dispatchTouches(phase, touches);
+}
+
 void Engine::tap(Vec2 viewPoint) {
   const std::vector<Vec2> points{viewPoint};
   touch(TouchPhase::Began, points);

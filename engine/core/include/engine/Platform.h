@@ -75,7 +75,8 @@ class Engine {
   float animationInterval() const;
 
   // Input, as it arrives, between frames. View points: origin top left, in points.
-  void touch(TouchPhase phase, const std::vector<Vec2>& viewPoints);
+  void touch(TouchPhase phase, const std::vector<Vec2>& viewPoints);  // ids 0, 1, ... in order
+  void touch(TouchPhase phase, const std::vector<Touch>& touches);    // ids of the platform's
   void tap(Vec2 viewPoint);  // began then ended, no frame between
   // The key's tap, when the running scene has something under that key.
   void key(GameKey key);
