@@ -22,6 +22,7 @@
 #include "engine/Engine.h"
 #include "engine/FileStore.h"
 #include "engine/Platform.h"
+#include "engine/android/AndroidAudio.h"
 #include "engine/android/AndroidPlatform.h"
 #include "engine/android/MotionInput.h"
 #include "engine/gles2/Gles2Renderer.h"
@@ -47,34 +48,6 @@ class LogcatObserver : public EngineObserver {
   void onWarning(const std::string& text) override {
     __android_log_write(ANDROID_LOG_WARN, kTag, text.c_str());
   }
-};
-
-// No sound on this platform yet: the game is answered (the music's state included), nothing is
-// heard, and the log says so once.
-class SilentAudio : public AudioEngine {
- public:
-  unsigned playEffect(const std::string&, bool, float, float, float) override {
-    warnOnce();
-    return 0;
-  }
-  void stopAllEffects() override {}
-  void playBackgroundMusic(const std::string&, bool) override {
-    warnOnce();
-    playing_ = true;
-  }
-  void stopBackgroundMusic(bool) override { playing_ = false; }
-  void pauseBackgroundMusic() override { playing_ = false; }
-  void resumeBackgroundMusic() override { playing_ = true; }
-  bool isBackgroundMusicPlaying() override { return playing_; }
-
- private:
-  void warnOnce() {
-    if (warned_) return;
-    warned_ = true;
-    engine::warning("no sound output on this device build yet: the game plays silently");
-  }
-  bool playing_ = false;
-  bool warned_ = false;
 };
 
 // Every asset of the package, copied once into `folder`, so that the engine finds its content
@@ -116,6 +89,7 @@ class AndroidPlatform : public Platform {
       engine::warning("the content could not all be copied out of the package");
     }
     renderer_ = std::make_unique<gles2::Gles2Renderer>(&gles2::decodePicture);
+    audio_.holdWork(true);
     engine_ = std::make_unique<Engine>(*this);
   }
   ~AndroidPlatform() override {
@@ -250,7 +224,15 @@ class AndroidPlatform : public Platform {
       platform.started_ = true;
     }
     const double dt = platform.pacer_.frameDelta(now, platform.engine_->animationInterval());
-    if (platform.engine_->frame(dt)) eglSwapBuffers(platform.display_, platform.surface_);
+    if (platform.engine_->frame(dt)) {
+      eglSwapBuffers(platform.display_, platform.surface_);
+      // The sounds are decoded once the first frame is on screen: the decoder's libraries
+      // would delay it.
+      if (!platform.soundsReleased_) {
+        platform.soundsReleased_ = true;
+        platform.audio_.holdWork(false);
+      }
+    }
     platform.postFrame();
   }
 
@@ -296,7 +278,7 @@ class AndroidPlatform : public Platform {
   std::string data_;
   std::string content_;
   LogcatObserver logcat_;
-  SilentAudio audio_;
+  AndroidAudio audio_;
   FileStore store_;
   std::unique_ptr<gles2::Gles2Renderer> renderer_;
   std::unique_ptr<Engine> engine_;
@@ -312,6 +294,7 @@ class AndroidPlatform : public Platform {
   FramePacer pacer_;
   bool pacing_ = false;
   bool started_ = false;
+  bool soundsReleased_ = false;
 };
 
 AndroidPlatform* platformOf(ANativeActivity* activity) {

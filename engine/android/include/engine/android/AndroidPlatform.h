@@ -11,5 +11,5 @@
 // NDK's calls is shared code tested on other platforms: the engine, the touch bookkeeping and
 // motion translation (MotionInput), frame pacing, the letterbox fit, the file store and the
 // renderer.
-//
-// Sound is not here yet: the audio service is silent, with one warning (see the README).
+// Sound: the shared mixer service through AAudio, MP3 and AAC decoded by the NDK's media codec
+// (both loaded at run time: src/AndroidAudio.h).

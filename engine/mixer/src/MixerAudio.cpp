@@ -1,0 +1,181 @@
+#include "engine/mixer/MixerAudio.h"
+
+#include "engine/Content.h"
+#include "engine/Log.h"
+
+namespace engine::mixer {
+
+MixerAudio::MixerAudio(int sampleRate, Decoder decoder)
+    : sampleRate_(sampleRate), decoder_(std::move(decoder)), mixer_(sampleRate) {
+  worker_ = std::thread([this] { work(); });
+}
+
+MixerAudio::~MixerAudio() {
+  stopWorker();
+}
+
+void MixerAudio::stopWorker() {
+  {
+    std::lock_guard lock(jobMutex_);
+    quit_ = true;
+  }
+  jobReady_.notify_all();
+  if (worker_.joinable()) worker_.join();
+}
+
+std::shared_ptr<const Pcm> MixerAudio::decode(const std::string& file) {
+  {
+    std::lock_guard lock(cacheMutex_);
+    if (failed_.count(file) != 0) return nullptr;
+  }
+  std::string error;
+  ++decodes_;
+  auto pcm = decoder_ ? decoder_(engine::contentPath(file), sampleRate_, &error) : nullptr;
+  if (!decoder_) error = file + ": no decoder";
+  if (pcm == nullptr) {
+    std::lock_guard lock(cacheMutex_);
+    if (failed_.insert(file).second) {
+      engine::warning("cannot play sound %s: it stays silent", error.c_str());
+    }
+  }
+  return pcm;
+}
+
+std::shared_ptr<const Pcm> MixerAudio::effect(const std::string& file) {
+  {
+    std::lock_guard lock(cacheMutex_);
+    auto found = effects_.find(file);
+    if (found != effects_.end()) return found->second;
+  }
+  auto pcm = decode(file);
+  if (pcm != nullptr) {
+    std::lock_guard lock(cacheMutex_);
+    effects_.emplace(file, pcm);
+  }
+  return pcm;
+}
+
+bool MixerAudio::isCached(const std::string& file) {
+  std::lock_guard lock(cacheMutex_);
+  return effects_.count(file) != 0;
+}
+
+unsigned MixerAudio::playEffect(const std::string& file, bool loop, float pitch, float pan,
+                                float gain) {
+  const unsigned id = nextEffectId_++;
+  auto pcm = effect(file);
+  if (pcm != nullptr && mixing_) mixer_.playEffect(std::move(pcm), loop, pitch, pan, gain);
+  return id;
+}
+
+void MixerAudio::stopAllEffects() {
+  if (mixing_) mixer_.stopAllEffects();
+}
+
+void MixerAudio::playBackgroundMusic(const std::string& file, bool loop) {
+  const std::uint64_t generation = ++musicGeneration_;
+  musicState_ = MusicState::Playing;
+  if (mixing_) mixer_.expectMusic(generation);
+  {
+    std::lock_guard lock(jobMutex_);
+    // Only the latest music request matters; older ones still waiting are dropped.
+    std::erase_if(jobs_, [](const Job& job) { return job.music; });
+    jobs_.push_front(Job{file, true, loop, generation});
+  }
+  jobReady_.notify_all();
+}
+
+void MixerAudio::stopBackgroundMusic(bool releaseData) {
+  musicState_ = MusicState::Stopped;
+  ++musicGeneration_;  // a decode still running for the old request is dropped
+  if (mixing_) mixer_.stopMusic();
+  if (releaseData) {
+    std::lock_guard lock(cacheMutex_);
+    music_.reset();
+    musicFile_.clear();
+  }
+}
+
+void MixerAudio::pauseBackgroundMusic() {
+  if (musicState_ != MusicState::Playing) return;
+  musicState_ = MusicState::Paused;
+  if (mixing_) mixer_.pauseMusic();
+}
+
+void MixerAudio::resumeBackgroundMusic() {
+  if (musicState_ != MusicState::Paused) return;
+  musicState_ = MusicState::Playing;
+  if (mixing_) mixer_.resumeMusic();
+}
+
+bool MixerAudio::isBackgroundMusicPlaying() {
+  if (musicState_ != MusicState::Playing) return false;
+  // A one-shot track that has played out, or one that could not be decoded, plays no more.
+  if (musicFailed_.load() == musicGeneration_) return false;
+  if (mixing_ && mixer_.musicEndedGeneration() == musicGeneration_) return false;
+  return true;
+}
+
+void MixerAudio::preloadEffects(const std::vector<std::string>& files) {
+  {
+    std::lock_guard lock(jobMutex_);
+    for (const auto& file : files) jobs_.push_back(Job{file, false, false, 0});
+  }
+  jobReady_.notify_all();
+}
+
+void MixerAudio::waitUntilIdle() {
+  std::unique_lock lock(jobMutex_);
+  jobsDone_.wait(lock, [this] { return jobs_.empty() && !busy_; });
+}
+
+void MixerAudio::holdWork(bool hold) {
+  {
+    std::lock_guard lock(jobMutex_);
+    held_ = hold;
+  }
+  jobReady_.notify_all();
+}
+
+void MixerAudio::work() {
+  for (;;) {
+    Job job;
+    {
+      std::unique_lock lock(jobMutex_);
+      jobReady_.wait(lock, [this] { return quit_ || (!jobs_.empty() && !held_); });
+      if (quit_) return;
+      job = std::move(jobs_.front());
+      jobs_.pop_front();
+      busy_ = true;
+    }
+    if (job.music) {
+      std::shared_ptr<const Pcm> track;
+      {
+        std::lock_guard lock(cacheMutex_);
+        if (musicFile_ == job.file) track = music_;
+      }
+      if (track == nullptr) {
+        track = decode(job.file);
+        if (track != nullptr) {
+          std::lock_guard lock(cacheMutex_);
+          music_ = track;
+          musicFile_ = job.file;
+        }
+      }
+      if (track == nullptr) {
+        musicFailed_.store(job.generation);
+      } else if (mixing_) {
+        mixer_.setMusic(job.generation, std::move(track), job.loop);
+      }
+    } else {
+      effect(job.file);
+    }
+    {
+      std::lock_guard lock(jobMutex_);
+      busy_ = false;
+    }
+    jobsDone_.notify_all();
+  }
+}
+
+}  // namespace engine::mixer
