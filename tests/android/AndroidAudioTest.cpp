@@ -26,9 +26,17 @@ TEST(AndroidAudio, OffADeviceItWarnsOnceAndAnswersTheGameSilently) {
   {
     engine::android::AndroidAudio audio;
     EXPECT_FALSE(audio.hasOutput());
+    // While the track waits for its decoding, the game's model of the music holds.
+    audio.holdWork(true);
     audio.playBackgroundMusic("MainSound.mp3", true);
-    EXPECT_TRUE(audio.isBackgroundMusicPlaying()) << "the game's model of the music holds";
+    EXPECT_TRUE(audio.isBackgroundMusicPlaying());
     audio.pauseBackgroundMusic();
+    EXPECT_FALSE(audio.isBackgroundMusicPlaying());
+    audio.resumeBackgroundMusic();
+    EXPECT_TRUE(audio.isBackgroundMusicPlaying());
+    // Once the track is found undecodable, it plays no more, as on every platform.
+    audio.holdWork(false);
+    audio.waitUntilIdle();
     EXPECT_FALSE(audio.isBackgroundMusicPlaying());
     audio.playEffect("piano_white_key1.mp3", false, 1, 0, 1);
     audio.waitUntilIdle();

@@ -121,6 +121,11 @@ class AndroidPlatform : public Platform {
     destroySurface();
   }
   void paused() { engine_->background(); }
+  // The window comes back to the front (a dialog or the notification shade was over it): what
+  // it shows is drawn anew.
+  void focusChanged(bool focused) {
+    if (focused) engine_->redraw();
+  }
   void resumed() {
     engine_->foreground();
     engine_->redraw();
@@ -320,6 +325,9 @@ extern "C" JNIEXPORT void ANativeActivity_onCreate(ANativeActivity* activity, vo
     platformOf(a)->windowDestroyed();
   };
   callbacks->onPause = [](ANativeActivity* a) { platformOf(a)->paused(); };
+  callbacks->onWindowFocusChanged = [](ANativeActivity* a, int focused) {
+    platformOf(a)->focusChanged(focused != 0);
+  };
   callbacks->onResume = [](ANativeActivity* a) { platformOf(a)->resumed(); };
   callbacks->onInputQueueCreated = [](ANativeActivity* a, AInputQueue* queue) {
     platformOf(a)->queueCreated(queue);
