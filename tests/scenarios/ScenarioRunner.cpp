@@ -65,7 +65,7 @@ struct Directives {
   std::vector<std::string> stderrTexts;
   std::vector<std::pair<std::string, std::string>> files;
   std::vector<std::string> pngs;
-  std::vector<std::string> needs;  // what the build must have: "screenshot"
+  std::vector<std::string> needs;  // what the build must have: "screenshot", "host"
 };
 
 Directives readDirectives(const std::string& script, const std::string& tmp) {
@@ -125,6 +125,8 @@ TEST_P(ScenarioTest, TraceMeetsItsExpectations) {
   for (const std::string& need : d.needs) {
     // A build without a renderer cannot write a screenshot: such a scenario is not for it.
     if (need == "screenshot" && !PMP_SIM_SCREENSHOTS) GTEST_SKIP() << "this build draws nothing";
+    // A build without JNI has no host VM: its calls and faults are not for it.
+    if (need == "host" && !PMP_SIM_HOST) GTEST_SKIP() << "this build has no host VM";
   }
   for (const auto& [name, text] : d.files) pmp::test::writeFile(tmp.file(name), text);
 
