@@ -10,7 +10,7 @@ namespace {
 class StandInSimHost : public SimHost {
  public:
   explicit StandInSimHost(engine::headless::Trace& trace)
-      : host_(trace, {AppActivityClassName, InterfaceJNIMethodNames()}) {}
+      : host_(trace, {AppActivityClassName, InterfaceJNIMethodNames(), {}}) {}
 
   bool lackMethod(const std::string& method, std::string& /*error*/) override {
     host_.lackMethod(method);

@@ -22,7 +22,7 @@ using Lines = std::vector<std::string>;
 
 // The host activity of the game, as the game names it.
 engine::headless::HostActivity gameActivity() {
-  return {AppActivityClassName, InterfaceJNIMethodNames()};
+  return {AppActivityClassName, InterfaceJNIMethodNames(), {}};
 }
 
 constexpr const char* kClassNotFound =

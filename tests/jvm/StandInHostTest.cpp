@@ -30,7 +30,8 @@ class StandInVm : public ::testing::Test {
   Trace trace;
   StandInHost host{trace,
                    {"com/brisklet/pocketmelodyparade/HomeToyActivity",
-                    {"IntertialCall", "RateGame", "Share", "MoreGame"}}};
+                    {"IntertialCall", "RateGame", "Share", "MoreGame"},
+                    {}}};
 };
 
 TEST_F(StandInVm, FailedLookUpsLeaveAnExceptionPendingThatTheNextCallReports) {

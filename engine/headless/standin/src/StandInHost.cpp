@@ -62,7 +62,7 @@ class StandInVm {
   };
 
   StandInVm(Trace& trace, const HostActivity& activity)
-      : activityClassName_(activity.className), trace_(trace) {
+      : activityClassName_(activity.className), onCall_(activity.onCall), trace_(trace) {
     handle_.vm.functions = &invokeTable();
     handle_.owner = this;
     for (const std::string& name : activity.staticMethods) methods_.push_back(HostMethod{name});
@@ -149,6 +149,7 @@ class StandInVm {
   // with the host, and so does the application.
   engine::Application* application_ = nullptr;
   std::string activityClassName_;
+  std::function<void(const std::string&)> onCall_;
   // Never resized after construction: method identifiers are addresses of its elements.
   std::vector<HostMethod> methods_;
 
@@ -287,6 +288,7 @@ void runStaticVoidMethod(JNIEnv* env, jclass clazz, jmethodID methodID, const ch
   const auto* m = reinterpret_cast<const Vm::HostMethod*>(methodID);
   t.vm->trace().emit("host", {{"method", JsonValue::of(m->name)},
                               {"thread", JsonValue::of(t.isMain ? "main" : "other")}});
+  if (t.vm->onCall_) t.vm->onCall_(m->name);
   if (m->throws) t.pending = Pending::RuntimeException;
 }
 

@@ -76,12 +76,10 @@ class HeadlessPlatform : public Platform {
   void loadGame() override;
 
  private:
-  class Observer;
   Trace trace_;
-  std::unique_ptr<Observer> observer_;
+  std::unique_ptr<EngineObserver> observer_;
   std::unique_ptr<RecordingAudio> audio_;
   std::unique_ptr<TracingStore> store_;
-  void dumpNode(Node* node, const std::string& parentPath, std::size_t order, std::size_t& count);
 
   std::unique_ptr<Renderer> renderer_;
   Size window_{1136.0f, 640.0f};

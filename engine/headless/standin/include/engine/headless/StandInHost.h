@@ -19,6 +19,8 @@ class StandInVm;
 struct HostActivity {
   std::string className;
   std::vector<std::string> staticMethods;
+  // Run as each method runs, after its "host" event (a browser answers the calls this way).
+  std::function<void(const std::string& method)> onCall;
 };
 
 // The host activity and its Java VM, played by a small VM of our own with real JNI function

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/headless/StandInHost.h"
+
+namespace engine::web {
+
+// The toy in a web page (emscripten): the frame loop on the browser's animation frames at the
+// game's interval, WebGL through the shared OpenGL ES 2.0 renderer, pointer and touch input
+// (every finger one touch, the mouse one finger), the keyboard row, no scrolling, zooming or
+// selection under a child's hands, the canvas fitted to the window at the device's pixel ratio
+// and letterboxed, Web Audio (the notes decoded before the first key can be struck, each effect
+// a buffer source started in the same task as its touch), the store in the page's local
+// storage, the host's four calls answered by the stand-in VM and handed to the page (share
+// through the browser's share sheet), the log in the console, and with ?trace the protocol's
+// trace in window.pocketMelody. The game's library is loaded through the stand-in VM, as the
+// simulator loads it.
+class WebPlatform {
+ public:
+  explicit WebPlatform(headless::HostActivity activity);
+  ~WebPlatform();
+  WebPlatform(const WebPlatform&) = delete;
+  WebPlatform& operator=(const WebPlatform&) = delete;
+  bool start();  // launches the game and hands the frames to the browser
+
+  class Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine::web

@@ -1,0 +1,629 @@
+// The browser platform: the engine on the page's animation frames, WebGL (OpenGL ES 2.0)
+// through the shared renderer, pointer and touch input through the shared touch bookkeeping,
+// Web Audio, the page's local storage, the host's calls answered by the stand-in VM and
+// handed to the page, and the trace of the protocol when the page asks for it (?trace).
+#include "engine/web/WebPlatform.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/Platform.h"
+#include "engine/TouchTracker.h"
+#include "engine/Viewport.h"
+#include "engine/gles2/Gles2Renderer.h"
+#include "engine/gles2/Pictures.h"
+#include "engine/headless/SceneDump.h"
+#include "engine/headless/StandInHost.h"
+#include "engine/headless/Trace.h"
+#include "engine/headless/TraceObserver.h"
+
+// --- the page's side ------------------------------------------------------------------------
+
+EM_JS(int, pmp_option, (const char* name), {
+  const o = window.pocketMelody || {};
+  return o[UTF8ToString(name)] ? 1 : 0;
+});
+EM_JS(void, pmp_trace_line, (const char* line), {
+  const text = UTF8ToString(line);
+  window.pocketMelody.trace.push(JSON.parse(text));
+  console.log(text);
+});
+EM_JS(void, pmp_console, (int warning, const char* line),
+      { (warning ? console.warn : console.log)(UTF8ToString(line)); });
+EM_JS(double, pmp_css_width, (), { return document.getElementById("canvas").clientWidth; });
+EM_JS(double, pmp_css_height, (), { return document.getElementById("canvas").clientHeight; });
+EM_JS(double, pmp_pixel_ratio, (), { return window.devicePixelRatio || 1; });
+EM_JS(void, pmp_set_canvas_pixels, (int w, int h), {
+  const canvas = document.getElementById("canvas");
+  canvas.width = w;
+  canvas.height = h;
+});
+EM_JS(int, pmp_store_get, (const char* key), {
+  const v = localStorage.getItem(UTF8ToString(key));
+  return v == = null ? -1 : (v == = "true" ? 1 : 0);
+});
+EM_JS(void, pmp_store_set, (const char* key, int value),
+      { localStorage.setItem(UTF8ToString(key), value ? "true" : "false"); });
+// The host's four calls: a share through the browser's share sheet where it has one; the others
+// (and share elsewhere) as hooks a page can set on window.pocketMelody.hooks; logged otherwise.
+EM_JS(void, pmp_host_call, (const char* method), {
+  const name = UTF8ToString(method);
+  const hook = window.pocketMelody.hooks[name];
+  if (hook) {
+    hook();
+    return;
+  }
+  if (name == = "Share" && navigator.share) {
+    navigator.share({title : document.title, url : location.href}).catch(() = > {});
+    return;
+  }
+  console.log("host: " + name);
+});
+
+// Web Audio: an interactive (lowest latency) context, resumed by the first touch; effects are
+// buffer sources started at once, each with its rate, pan and gain; the music loops on its own.
+EM_JS(void, pmp_audio_start, (), {
+  const A = window.pocketMelody.audio = {
+    context : new (window.AudioContext || window.webkitAudioContext)({latencyHint : "interactive"}),
+    buffers : {},
+    pending : {},
+    effects : [],
+    music : null,
+    musicName : "",
+    musicOffset : 0,
+    musicStarted : 0,
+    musicLoop : false,
+    musicState : "stopped",
+  };
+  // Decoded once, from the content the page downloaded into its file system.
+  A.decode = (name) = > {
+    if (A.buffers[name] || A.pending[name])
+      return A.pending[name] || Promise.resolve(A.buffers[name]);
+    let bytes;
+    try {
+      bytes = FS.readFile("/content/" + name);
+    } catch (e) {
+      console.warn("sound not found: " + name);
+      return (A.pending[name] = Promise.resolve(null));
+    }
+    return (A.pending[name] = A.context
+                                  .decodeAudioData(bytes.buffer.slice(
+                                      bytes.byteOffset, bytes.byteOffset + bytes.length))
+                                  .then((buffer) = >
+                                                   {
+                                                     A.buffers[name] = buffer;
+                                                     return buffer;
+                                                   })
+                                  .catch(() = > {
+                                    console.warn("cannot decode sound " + name);
+                                    return null;
+                                  }));
+  };
+  const resume = () = > {
+    if (A.context.state != = "running") A.context.resume();
+  };
+  for (const type of["pointerdown", "touchstart", "keydown", "mousedown"]) {
+    window.addEventListener(type, resume, {capture : true});
+  }
+});
+EM_JS(void, pmp_audio_decode, (const char* file),
+      { window.pocketMelody.audio.decode(UTF8ToString(file)); });
+EM_JS(double, pmp_audio_play, (const char* file, int loop, float pitch, float pan, float gain), {
+  const A = window.pocketMelody.audio;
+  const name = UTF8ToString(file);
+  const start = (buffer) = > {
+    if (!buffer) return -1;
+    const source = A.context.createBufferSource();
+    source.buffer = buffer;
+    source.loop = !!loop;
+    source.playbackRate.value = pitch;
+    const gainNode = A.context.createGain();
+    gainNode.gain.value = gain;
+    const panner = A.context.createStereoPanner();
+    panner.pan.value = pan;
+    source.connect(gainNode).connect(panner).connect(A.context.destination);
+    source.start();
+    A.effects.push(source);
+    source.onended = () = > {
+      A.effects = A.effects.filter((s) = > s != = source);
+    };
+    return performance.now() - window.pocketMelody.lastInputTime;
+  };
+  if (A.buffers[name]) return start(A.buffers[name]);
+  // Not decoded ahead (a long effect): it starts once decoded.
+  A.decode(name).then(start);
+  return -2;
+});
+EM_JS(void, pmp_audio_stop_effects, (), {
+  const A = window.pocketMelody.audio;
+  for (const s of A.effects) {
+    try {
+      s.stop();
+    } catch (e) {
+    }
+  }
+  A.effects = [];
+});
+EM_JS(void, pmp_audio_music, (const char* file, int loop), {
+  const A = window.pocketMelody.audio;
+  const name = UTF8ToString(file);
+  if (A.music) {
+    try {
+      A.music.stop();
+    } catch (e) {
+    }
+    A.music = null;
+  }
+  A.musicName = name;
+  A.musicLoop = !!loop;
+  A.musicOffset = 0;
+  A.musicState = "playing";
+  const generation = A.musicGeneration = (A.musicGeneration || 0) + 1;
+  A.decode(name).then((buffer) = > {
+    if (!buffer || A.musicGeneration != = generation || A.musicState != = "playing") return;
+    const source = A.context.createBufferSource();
+    source.buffer = buffer;
+    source.loop = A.musicLoop;
+    source.connect(A.context.destination);
+    source.start(0, A.musicOffset);
+    A.musicStarted = A.context.currentTime - A.musicOffset;
+    source.onended = () = > {
+      if (A.music == = source && !A.musicLoop) A.musicState = "ended";
+    };
+    A.music = source;
+  });
+});
+EM_JS(void, pmp_audio_music_control, (int op), {
+  const A = window.pocketMelody.audio;
+  if (op == = 0) {  // stop
+    A.musicState = "stopped";
+    A.musicGeneration = (A.musicGeneration || 0) + 1;
+    if (A.music) {
+      try {
+        A.music.stop();
+      } catch (e) {
+      }
+      A.music = null;
+    }
+  } else if (op == = 1 && A.musicState == = "playing") {  // pause: keep the place
+    A.musicState = "paused";
+    if (A.music) {
+      const length = A.music.buffer.duration;
+      A.musicOffset = (A.context.currentTime - A.musicStarted) % length;
+      try {
+        A.music.stop();
+      } catch (e) {
+      }
+      A.music = null;
+    }
+  } else if (op == = 2 && A.musicState == = "paused") {  // resume where it was
+    const name = A.musicName, offset = A.musicOffset, loop = A.musicLoop;
+    A.musicState = "playing";
+    const generation = A.musicGeneration = (A.musicGeneration || 0) + 1;
+    A.pending[name].then((buffer) = > {
+      if (!buffer || A.musicGeneration != = generation) return;
+      const source = A.context.createBufferSource();
+      source.buffer = buffer;
+      source.loop = loop;
+      source.connect(A.context.destination);
+      source.start(0, offset);
+      A.musicStarted = A.context.currentTime - offset;
+      A.music = source;
+    });
+  }
+});
+EM_JS(int, pmp_audio_music_playing, (),
+      { return window.pocketMelody.audio.musicState == = "playing" ? 1 : 0; });
+EM_JS(void, pmp_export_api, (), {
+  window.pocketMelody.viewToClient = (x, y) = > {
+    const p = Module.ccall("pmp_view_to_client_x", "number", [ "number", "number" ], [ x, y ]);
+    const q = Module.ccall("pmp_view_to_client_y", "number", [ "number", "number" ], [ x, y ]);
+    return {x : p, y : q};
+  };
+  window.pocketMelody.dump = () = > Module.ccall("pmp_dump", null, [], []);
+});
+EM_JS(void, pmp_mark_ready, (), { window.pocketMelody.ready = true; });
+
+namespace engine::web {
+
+namespace {
+
+using engine::headless::JsonValue;
+using engine::headless::Trace;
+
+// The page's log: the console, and the trace when there is one.
+class ConsoleObserver : public EngineObserver {
+ public:
+  void onLog(const std::string& text) override { pmp_console(0, ("log: " + text).c_str()); }
+  void onWarning(const std::string& text) override { pmp_console(1, ("warning: " + text).c_str()); }
+};
+
+// The trace's observer, with the console besides.
+class TracingConsoleObserver : public headless::TraceObserver {
+ public:
+  using TraceObserver::TraceObserver;
+  void onWarning(const std::string& text) override {
+    TraceObserver::onWarning(text);
+    pmp_console(1, ("warning: " + text).c_str());
+  }
+};
+
+class WebAudio : public AudioEngine {
+ public:
+  explicit WebAudio(Trace* trace) : trace_(trace) { pmp_audio_start(); }
+  unsigned playEffect(const std::string& file, bool loop, float pitch, float pan,
+                      float gain) override {
+    emit("play-effect", {{"file", JsonValue::of(file)},
+                         {"loop", JsonValue::of(loop)},
+                         {"pitch", JsonValue::of(pitch)},
+                         {"pan", JsonValue::of(pan)},
+                         {"gain", JsonValue::of(gain)}});
+    const double delay = pmp_audio_play(file.c_str(), loop ? 1 : 0, pitch, pan, gain);
+    if (trace_ != nullptr && delay >= 0.0) {
+      trace_->emit("sound-start",
+                   {{"file", JsonValue::of(file)}, {"delay_ms", JsonValue::of(delay)}});
+    }
+    return next_++;
+  }
+  void stopAllEffects() override {
+    emit("stop-all-effects", {});
+    pmp_audio_stop_effects();
+  }
+  void playBackgroundMusic(const std::string& file, bool loop) override {
+    emit("play-music", {{"file", JsonValue::of(file)}, {"loop", JsonValue::of(loop)}});
+    pmp_audio_music(file.c_str(), loop ? 1 : 0);
+  }
+  void stopBackgroundMusic(bool) override {
+    emit("stop-music", {});
+    pmp_audio_music_control(0);
+  }
+  void pauseBackgroundMusic() override {
+    emit("pause-music", {});
+    pmp_audio_music_control(1);
+  }
+  void resumeBackgroundMusic() override {
+    emit("resume-music", {});
+    pmp_audio_music_control(2);
+  }
+  bool isBackgroundMusicPlaying() override {
+    const bool playing = pmp_audio_music_playing() != 0;
+    emit("is-music-playing", {{"result", JsonValue::of(playing)}});
+    return playing;
+  }
+  void preloadEffects(const std::vector<std::string>& files) override {
+    for (const std::string& file : files) pmp_audio_decode(file.c_str());
+  }
+
+ private:
+  void emit(const char* op, std::vector<std::pair<std::string, JsonValue>> fields) {
+    if (trace_ == nullptr) return;
+    fields.insert(fields.begin(), {"op", JsonValue::of(op)});
+    trace_->emit("audio", std::move(fields));
+  }
+  Trace* trace_;
+  unsigned next_ = 1;
+};
+
+// The page's local storage ("SoundOn", "PlayAlong" as their own keys), or, with ?store=fresh,
+// a store that starts empty and forgets at the end. Values are written out on flush.
+class PageStore : public KeyValueStore {
+ public:
+  PageStore(Trace* trace, bool fresh) : trace_(trace), fresh_(fresh) {}
+  bool getBoolForKey(const std::string& key, bool defaultValue) override {
+    bool result = defaultValue;
+    if (auto found = values_.find(key); found != values_.end()) {
+      result = found->second;
+    } else if (!fresh_) {
+      const int stored = pmp_store_get(key.c_str());
+      if (stored >= 0) result = stored == 1;
+    }
+    emit("get-bool", {{"key", JsonValue::of(key)},
+                      {"default", JsonValue::of(defaultValue)},
+                      {"result", JsonValue::of(result)}});
+    return result;
+  }
+  void setBoolForKey(const std::string& key, bool value) override {
+    emit("set-bool", {{"key", JsonValue::of(key)}, {"value", JsonValue::of(value)}});
+    values_[key] = value;
+  }
+  void flush() override {
+    emit("flush", {});
+    if (fresh_) return;
+    for (const auto& [key, value] : values_) pmp_store_set(key.c_str(), value ? 1 : 0);
+  }
+  void preset(const std::string& key, bool value) { values_[key] = value; }
+
+ private:
+  void emit(const char* op, std::vector<std::pair<std::string, JsonValue>> fields) {
+    if (trace_ == nullptr) return;
+    fields.insert(fields.begin(), {"op", JsonValue::of(op)});
+    trace_->emit("store", std::move(fields));
+  }
+  Trace* trace_;
+  bool fresh_;
+  std::map<std::string, bool> values_;
+};
+
+}  // namespace
+
+class WebPlatform::Impl : public Platform {
+ public:
+  explicit Impl(headless::HostActivity activity)
+      : tracing_(pmp_option("tracing") != 0),
+        observer_(tracing_ ? std::unique_ptr<EngineObserver>(
+                                 std::make_unique<TracingConsoleObserver>(trace_))
+                           : std::make_unique<ConsoleObserver>()),
+        audio_(tracing_ ? &trace_ : nullptr),
+        store_(tracing_ ? &trace_ : nullptr, pmp_option("freshStore") != 0),
+        renderer_(&gles2::decodePicture) {
+    trace_.setKeepEvents(false);
+    if (tracing_) trace_.setWriter([](const std::string& line) { pmp_trace_line(line.c_str()); });
+    // The page's ?play-along is the parent's switch, as the player's --play-along.
+    if (pmp_option("playAlong") != 0) {
+      store_.setBoolForKey("PlayAlong", true);
+      store_.flush();
+    }
+    activity.onCall = [](const std::string& method) { pmp_host_call(method.c_str()); };
+    host_ = std::make_unique<headless::StandInHost>(trace_, activity);
+  }
+
+  bool start() {
+    fit();
+    EmscriptenWebGLContextAttributes attributes;
+    emscripten_webgl_init_context_attributes(&attributes);
+    attributes.alpha = EM_FALSE;
+    attributes.antialias = EM_FALSE;
+    attributes.majorVersion = 1;
+    context_ = emscripten_webgl_create_context("#canvas", &attributes);
+    if (context_ <= 0 ||
+        emscripten_webgl_make_context_current(context_) != EMSCRIPTEN_RESULT_SUCCESS) {
+      pmp_console(1, "warning: no WebGL: nothing can be drawn");
+      return false;
+    }
+    std::string error;
+    if (!renderer_.init(&error)) {
+      pmp_console(1, ("warning: " + error).c_str());
+      return false;
+    }
+    engine_ = std::make_unique<Engine>(*this);
+    trace_.setClock(0.0, 0);
+    trace_.emit("launch",
+                {{"width", JsonValue::of(view_.width)}, {"height", JsonValue::of(view_.height)}});
+    engine_->launch();
+    Director::getInstance()->setRenderer(&renderer_);
+    listen();
+    pmp_export_api();
+    pmp_mark_ready();
+    emscripten_request_animation_frame_loop(&Impl::onAnimationFrame, this);
+    return true;
+  }
+
+  // --- the platform contract ---
+  Size viewSize() const override { return view_; }
+  std::string contentRoot() const override { return "/content"; }
+  Renderer* renderer() override { return &renderer_; }
+  AudioEngine& audio() override { return audio_; }
+  KeyValueStore& store() override { return store_; }
+  EngineObserver& observer() override { return *observer_; }
+  void loadGame() override { host_->loadLibrary(); }
+
+  Vec2 viewToClient(Vec2 view) const {
+    const Vec2 pixel = viewport_.worldToPixel({view.x, view_.height - view.y});
+    return {pixel.x / ratio_, pixel.y / ratio_};
+  }
+  void dump();
+
+ private:
+  // The canvas at the page's size and the device's pixels; the scene keeps the size it was laid
+  // out for and is letterboxed into a new one.
+  void fit() {
+    const Size css{static_cast<float>(pmp_css_width()), static_cast<float>(pmp_css_height())};
+    ratio_ = static_cast<float>(pmp_pixel_ratio());
+    const Size pixels{std::round(css.width * ratio_), std::round(css.height * ratio_)};
+    pmp_set_canvas_pixels(static_cast<int>(pixels.width), static_cast<int>(pixels.height));
+    if (engine_ == nullptr) view_ = css;
+    viewport_ = Viewport::fit(view_, pixels);
+    renderer_.setViewport(viewport_, pixels);
+    if (engine_ != nullptr) engine_->redraw();
+  }
+
+  Vec2 clientToView(double x, double y) const {
+    return viewport_.pixelToView({static_cast<float>(x) * ratio_, static_cast<float>(y) * ratio_});
+  }
+
+  void dispatch(const std::optional<TouchTracker::Event>& event) {
+    if (event) engine_->touch(event->phase, event->touches);
+  }
+
+  void listen();
+  static EM_BOOL onAnimationFrame(double timeMs, void* self);
+  static EM_BOOL onTouch(int type, const EmscriptenTouchEvent* event, void* self);
+  static EM_BOOL onMouse(int type, const EmscriptenMouseEvent* event, void* self);
+  static EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* event, void* self);
+  static EM_BOOL onResize(int type, const EmscriptenUiEvent* event, void* self);
+  static EM_BOOL onVisibility(int type, const EmscriptenVisibilityChangeEvent* event, void* self);
+
+  Trace trace_;
+  bool tracing_;
+  std::unique_ptr<EngineObserver> observer_;
+  WebAudio audio_;
+  PageStore store_;
+  gles2::Gles2Renderer renderer_;
+  std::unique_ptr<headless::StandInHost> host_;
+  std::unique_ptr<Engine> engine_;
+  EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context_ = 0;
+  Size view_{1136.0f, 640.0f};
+  Viewport viewport_;
+  float ratio_ = 1.0f;
+  TouchTracker fingers_;
+  bool mouseDown_ = false;
+  FramePacer pacer_;
+  bool paced_ = false;
+  double nextFrame_ = 0.0;
+  std::uint64_t frames_ = 0;
+  double launchedAt_ = -1.0;  // the page's clock at launch, in seconds
+};
+
+void WebPlatform::Impl::listen() {
+  const char* canvas = "#canvas";
+  emscripten_set_touchstart_callback(canvas, this, EM_TRUE, &Impl::onTouch);
+  emscripten_set_touchmove_callback(canvas, this, EM_TRUE, &Impl::onTouch);
+  emscripten_set_touchend_callback(canvas, this, EM_TRUE, &Impl::onTouch);
+  emscripten_set_touchcancel_callback(canvas, this, EM_TRUE, &Impl::onTouch);
+  emscripten_set_mousedown_callback(canvas, this, EM_TRUE, &Impl::onMouse);
+  emscripten_set_mousemove_callback(canvas, this, EM_TRUE, &Impl::onMouse);
+  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, &Impl::onMouse);
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, &Impl::onKey);
+  emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, &Impl::onResize);
+  emscripten_set_visibilitychange_callback(this, EM_FALSE, &Impl::onVisibility);
+}
+
+// One engine frame per animation frame at the game's interval (a faster display skips some),
+// with the virtual time of the trace following the frames.
+EM_BOOL WebPlatform::Impl::onAnimationFrame(double timeMs, void* self) {
+  auto& p = *static_cast<Impl*>(self);
+  const double now = timeMs / 1000.0;
+  const double interval = p.engine_->animationInterval();
+  if (!p.paced_) {
+    p.pacer_.start(now - interval);
+    p.nextFrame_ = now;
+    p.paced_ = true;
+  }
+  if (now + 0.002 < p.nextFrame_) return EM_TRUE;
+  p.nextFrame_ = std::max(p.nextFrame_ + interval, now - interval);
+  const double dt = p.pacer_.frameDelta(now, interval);
+  if (!p.engine_->animating()) return EM_TRUE;
+  if (p.launchedAt_ < 0.0) p.launchedAt_ = now - interval;
+  p.trace_.setClock(now - p.launchedAt_, ++p.frames_);
+  p.engine_->frame(dt);
+  return EM_TRUE;
+}
+
+EM_BOOL WebPlatform::Impl::onTouch(int type, const EmscriptenTouchEvent* event, void* self) {
+  auto& p = *static_cast<Impl*>(self);
+  std::vector<std::pair<long long, Vec2>> moved;
+  for (int i = 0; i < event->numTouches; ++i) {
+    const EmscriptenTouchPoint& t = event->touches[i];
+    if (!t.isChanged) continue;
+    const Vec2 view =
+        p.clientToView(static_cast<double>(t.targetX), static_cast<double>(t.targetY));
+    switch (type) {
+      case EMSCRIPTEN_EVENT_TOUCHSTART:
+        p.dispatch(p.fingers_.down(t.identifier, view));
+        break;
+      case EMSCRIPTEN_EVENT_TOUCHMOVE:
+        moved.emplace_back(t.identifier, view);
+        break;
+      default:
+        p.dispatch(p.fingers_.up(t.identifier, view));
+        break;
+    }
+  }
+  if (!moved.empty()) p.dispatch(p.fingers_.moved(moved));
+  return EM_TRUE;  // no scrolling, zooming or mouse emulation under a child's fingers
+}
+
+EM_BOOL WebPlatform::Impl::onMouse(int type, const EmscriptenMouseEvent* event, void* self) {
+  auto& p = *static_cast<Impl*>(self);
+  const Vec2 view =
+      p.clientToView(static_cast<double>(event->targetX), static_cast<double>(event->targetY));
+  constexpr long long kMouse = -1;  // the mouse is one finger
+  if (type == EMSCRIPTEN_EVENT_MOUSEDOWN && event->button == 0 && !p.mouseDown_) {
+    p.mouseDown_ = true;
+    p.dispatch(p.fingers_.down(kMouse, view));
+  } else if (type == EMSCRIPTEN_EVENT_MOUSEMOVE && p.mouseDown_) {
+    p.dispatch(p.fingers_.moved({{kMouse, view}}));
+  } else if (type == EMSCRIPTEN_EVENT_MOUSEUP && p.mouseDown_) {
+    p.mouseDown_ = false;
+    p.dispatch(p.fingers_.up(kMouse, view));
+  }
+  return EM_TRUE;
+}
+
+// The desktop player's keyboard row, by place on the keyboard: A S D F G H J K L ; ' and Esc.
+EM_BOOL WebPlatform::Impl::onKey(int, const EmscriptenKeyboardEvent* event, void* self) {
+  auto& p = *static_cast<Impl*>(self);
+  if (event->repeat) return EM_TRUE;
+  static const char* const kRow[] = {"KeyA", "KeyS", "KeyD", "KeyF",      "KeyG", "KeyH",
+                                     "KeyJ", "KeyK", "KeyL", "Semicolon", "Quote"};
+  const std::string code = event->code;
+  if (code == "Escape") {
+    p.engine_->key({GameKey::Kind::Back, 0});
+    return EM_TRUE;
+  }
+  for (int i = 0; i < 11; ++i) {
+    if (code == kRow[i]) {
+      p.engine_->key({GameKey::Kind::Row, i + 1});
+      return EM_TRUE;
+    }
+  }
+  return EM_FALSE;
+}
+
+EM_BOOL WebPlatform::Impl::onResize(int, const EmscriptenUiEvent*, void* self) {
+  static_cast<Impl*>(self)->fit();
+  return EM_FALSE;
+}
+
+EM_BOOL WebPlatform::Impl::onVisibility(int, const EmscriptenVisibilityChangeEvent* event,
+                                        void* self) {
+  auto& p = *static_cast<Impl*>(self);
+  if (event->hidden) {
+    p.engine_->background();
+  } else {
+    p.engine_->foreground();
+    p.engine_->redraw();
+  }
+  return EM_FALSE;
+}
+
+namespace {
+WebPlatform::Impl* running = nullptr;
+}
+
+// The simulator's dump, for tests in the browser: the same events.
+void WebPlatform::Impl::dump() {
+  headless::dumpScene(trace_, Director::getInstance()->getRunningScene());
+}
+
+WebPlatform::WebPlatform(headless::HostActivity activity)
+    : impl_(std::make_unique<Impl>(std::move(activity))) {
+  running = impl_.get();
+}
+
+WebPlatform::~WebPlatform() {
+  running = nullptr;
+}
+
+bool WebPlatform::start() {
+  return impl_->start();
+}
+
+}  // namespace engine::web
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE double pmp_view_to_client_x(double x, double y) {
+  return engine::web::running != nullptr
+             ? engine::web::running->viewToClient({static_cast<float>(x), static_cast<float>(y)}).x
+             : 0.0;
+}
+
+EMSCRIPTEN_KEEPALIVE double pmp_view_to_client_y(double x, double y) {
+  return engine::web::running != nullptr
+             ? engine::web::running->viewToClient({static_cast<float>(x), static_cast<float>(y)}).y
+             : 0.0;
+}
+
+EMSCRIPTEN_KEEPALIVE void pmp_dump() {
+  if (engine::web::running != nullptr) engine::web::running->dump();
+}
+
+}  // extern "C"

@@ -1,0 +1,23 @@
+// Keeps every file of the toy, so that after one visit it starts with the network off. The
+// list and the build's version are in files.js, which scripts/web writes when it builds the
+// page; a new build is a new cache.
+importScripts("files.js");
+const CACHE = "pocket-melody-" + self.PMP_VERSION;
+
+self.addEventListener("install", (event) => {
+  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(self.PMP_FILES))
+                        .then(() => self.skipWaiting()));
+});
+
+self.addEventListener("activate", (event) => {
+  event.waitUntil(caches.keys()
+    .then((keys) => Promise.all(keys.filter((k) => k !== CACHE).map((k) => caches.delete(k))))
+    .then(() => self.clients.claim()));
+});
+
+// The cache first (the query string aside: ?trace is the same page), the network otherwise.
+self.addEventListener("fetch", (event) => {
+  if (event.request.method !== "GET") return;
+  event.respondWith(caches.open(CACHE).then((cache) =>
+    cache.match(event.request, { ignoreSearch: true }).then((hit) => hit || fetch(event.request))));
+});
