@@ -25,6 +25,8 @@
 #include "engine/headless/TraceObserver.h"
 
 // --- the page's side ------------------------------------------------------------------------
+// JavaScript, which the C++ formatter would mangle.
+// clang-format off
 
 EM_JS(int, pmp_option, (const char* name), {
   const o = window.pocketMelody || {};
@@ -47,7 +49,7 @@ EM_JS(void, pmp_set_canvas_pixels, (int w, int h), {
 });
 EM_JS(int, pmp_store_get, (const char* key), {
   const v = localStorage.getItem(UTF8ToString(key));
-  return v == = null ? -1 : (v == = "true" ? 1 : 0);
+  return v === null ? -1 : (v === "true" ? 1 : 0);
 });
 EM_JS(void, pmp_store_set, (const char* key, int value),
       { localStorage.setItem(UTF8ToString(key), value ? "true" : "false"); });
@@ -60,8 +62,8 @@ EM_JS(void, pmp_host_call, (const char* method), {
     hook();
     return;
   }
-  if (name == = "Share" && navigator.share) {
-    navigator.share({title : document.title, url : location.href}).catch(() = > {});
+  if (name === "Share" && navigator.share) {
+    navigator.share({title : document.title, url : location.href}).catch(() => {});
     return;
   }
   console.log("host: " + name);
@@ -83,7 +85,7 @@ EM_JS(void, pmp_audio_start, (), {
     musicState : "stopped",
   };
   // Decoded once, from the content the page downloaded into its file system.
-  A.decode = (name) = > {
+  A.decode = (name) => {
     if (A.buffers[name] || A.pending[name])
       return A.pending[name] || Promise.resolve(A.buffers[name]);
     let bytes;
@@ -96,18 +98,18 @@ EM_JS(void, pmp_audio_start, (), {
     return (A.pending[name] = A.context
                                   .decodeAudioData(bytes.buffer.slice(
                                       bytes.byteOffset, bytes.byteOffset + bytes.length))
-                                  .then((buffer) = >
+                                  .then((buffer) =>
                                                    {
                                                      A.buffers[name] = buffer;
                                                      return buffer;
                                                    })
-                                  .catch(() = > {
+                                  .catch(() => {
                                     console.warn("cannot decode sound " + name);
                                     return null;
                                   }));
   };
-  const resume = () = > {
-    if (A.context.state != = "running") A.context.resume();
+  const resume = () => {
+    if (A.context.state !== "running") A.context.resume();
   };
   for (const type of["pointerdown", "touchstart", "keydown", "mousedown"]) {
     window.addEventListener(type, resume, {capture : true});
@@ -118,7 +120,7 @@ EM_JS(void, pmp_audio_decode, (const char* file),
 EM_JS(double, pmp_audio_play, (const char* file, int loop, float pitch, float pan, float gain), {
   const A = window.pocketMelody.audio;
   const name = UTF8ToString(file);
-  const start = (buffer) = > {
+  const start = (buffer) => {
     if (!buffer) return -1;
     const source = A.context.createBufferSource();
     source.buffer = buffer;
@@ -131,8 +133,8 @@ EM_JS(double, pmp_audio_play, (const char* file, int loop, float pitch, float pa
     source.connect(gainNode).connect(panner).connect(A.context.destination);
     source.start();
     A.effects.push(source);
-    source.onended = () = > {
-      A.effects = A.effects.filter((s) = > s != = source);
+    source.onended = () => {
+      A.effects = A.effects.filter((s) => s !== source);
     };
     return performance.now() - window.pocketMelody.lastInputTime;
   };
@@ -166,23 +168,23 @@ EM_JS(void, pmp_audio_music, (const char* file, int loop), {
   A.musicOffset = 0;
   A.musicState = "playing";
   const generation = A.musicGeneration = (A.musicGeneration || 0) + 1;
-  A.decode(name).then((buffer) = > {
-    if (!buffer || A.musicGeneration != = generation || A.musicState != = "playing") return;
+  A.decode(name).then((buffer) => {
+    if (!buffer || A.musicGeneration !== generation || A.musicState !== "playing") return;
     const source = A.context.createBufferSource();
     source.buffer = buffer;
     source.loop = A.musicLoop;
     source.connect(A.context.destination);
     source.start(0, A.musicOffset);
     A.musicStarted = A.context.currentTime - A.musicOffset;
-    source.onended = () = > {
-      if (A.music == = source && !A.musicLoop) A.musicState = "ended";
+    source.onended = () => {
+      if (A.music === source && !A.musicLoop) A.musicState = "ended";
     };
     A.music = source;
   });
 });
 EM_JS(void, pmp_audio_music_control, (int op), {
   const A = window.pocketMelody.audio;
-  if (op == = 0) {  // stop
+  if (op === 0) {  // stop
     A.musicState = "stopped";
     A.musicGeneration = (A.musicGeneration || 0) + 1;
     if (A.music) {
@@ -192,7 +194,7 @@ EM_JS(void, pmp_audio_music_control, (int op), {
       }
       A.music = null;
     }
-  } else if (op == = 1 && A.musicState == = "playing") {  // pause: keep the place
+  } else if (op === 1 && A.musicState === "playing") {  // pause: keep the place
     A.musicState = "paused";
     if (A.music) {
       const length = A.music.buffer.duration;
@@ -203,12 +205,12 @@ EM_JS(void, pmp_audio_music_control, (int op), {
       }
       A.music = null;
     }
-  } else if (op == = 2 && A.musicState == = "paused") {  // resume where it was
+  } else if (op === 2 && A.musicState === "paused") {  // resume where it was
     const name = A.musicName, offset = A.musicOffset, loop = A.musicLoop;
     A.musicState = "playing";
     const generation = A.musicGeneration = (A.musicGeneration || 0) + 1;
-    A.pending[name].then((buffer) = > {
-      if (!buffer || A.musicGeneration != = generation) return;
+    A.pending[name].then((buffer) => {
+      if (!buffer || A.musicGeneration !== generation) return;
       const source = A.context.createBufferSource();
       source.buffer = buffer;
       source.loop = loop;
@@ -220,16 +222,17 @@ EM_JS(void, pmp_audio_music_control, (int op), {
   }
 });
 EM_JS(int, pmp_audio_music_playing, (),
-      { return window.pocketMelody.audio.musicState == = "playing" ? 1 : 0; });
+      { return window.pocketMelody.audio.musicState === "playing" ? 1 : 0; });
 EM_JS(void, pmp_export_api, (), {
-  window.pocketMelody.viewToClient = (x, y) = > {
+  window.pocketMelody.viewToClient = (x, y) => {
     const p = Module.ccall("pmp_view_to_client_x", "number", [ "number", "number" ], [ x, y ]);
     const q = Module.ccall("pmp_view_to_client_y", "number", [ "number", "number" ], [ x, y ]);
     return {x : p, y : q};
   };
-  window.pocketMelody.dump = () = > Module.ccall("pmp_dump", null, [], []);
+  window.pocketMelody.dump = () => Module.ccall("pmp_dump", null, [], []);
 });
 EM_JS(void, pmp_mark_ready, (), { window.pocketMelody.ready = true; });
+// clang-format on
 
 namespace engine::web {
 

@@ -1,0 +1,267 @@
+#!/usr/bin/python3
+"""The toy in a real browser: headless Chromium (WebGL on its software rasteriser) driven with
+real touches through its automation interface, reading the page's trace (?trace).
+
+    browser_test.py BUILD_WEB_DIR SIM_BINARY
+
+Skips, saying why, on a machine without Chromium, its driver or Selenium; the README's test
+command installs them. Prints one line a case, the figures, and "N passed, N failed".
+"""
+import functools
+import gzip
+import http.server
+import json
+import os
+import socketserver
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+try:
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+except ImportError:
+    print("browser tests skipped: python3-selenium is not installed")
+    print("0 passed, 0 failed")
+    sys.exit(0)
+
+WEB, SIM = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+CHROMIUM = "/usr/bin/chromium"
+DRIVER = "/usr/bin/chromedriver"
+if not (os.path.exists(CHROMIUM) and os.path.exists(DRIVER)):
+    print("browser tests skipped: chromium and chromium-driver are not installed")
+    print("0 passed, 0 failed")
+    sys.exit(0)
+
+
+class Quiet(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+server = socketserver.ThreadingTCPServer(("127.0.0.1", 0), functools.partial(Quiet, directory=WEB))
+server.daemon_threads = True
+threading.Thread(target=server.serve_forever, daemon=True).start()
+BASE = f"http://127.0.0.1:{server.server_address[1]}/index.html"
+
+
+def browser(profile):
+    options = webdriver.ChromeOptions()
+    options.binary_location = CHROMIUM
+    flags = ["--headless=new", "--use-gl=angle", "--use-angle=swiftshader",
+             "--enable-unsafe-swiftshader", "--autoplay-policy=no-user-gesture-required",
+             "--disable-background-networking", "--no-first-run", "--disable-component-update",
+             "--disable-sync", f"--user-data-dir={profile}"]
+    if hasattr(os, "geteuid") and os.geteuid() == 0:
+        flags.append("--no-sandbox")  # Chromium refuses to start as root without it
+    for flag in flags:
+        options.add_argument(flag)
+    driver = webdriver.Chrome(service=Service(DRIVER), options=options)
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                           {"width": 1136, "height": 640, "deviceScaleFactor": 1, "mobile": False})
+    driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True,
+                                                                  "maxTouchPoints": 5})
+    return driver
+
+
+def wait(driver, script, seconds=15.0):
+    until = time.time() + seconds
+    while time.time() < until:
+        value = driver.execute_script(script)
+        if value:
+            return value
+        time.sleep(0.05)
+    return None
+
+
+def trace(driver):
+    return driver.execute_script("return window.pocketMelody.trace")
+
+
+def find(events, ev, **fields):
+    return [e for e in events if e.get("ev") == ev and all(e.get(k) == v for k, v in fields.items())]
+
+
+def client(driver, x, y):
+    return driver.execute_script(f"return window.pocketMelody.viewToClient({x}, {y})")
+
+
+def touch(driver, kind, points):
+    driver.execute_cdp_cmd("Input.dispatchTouchEvent", {
+        "type": kind, "touchPoints": [{"x": p["x"], "y": p["y"], "id": i} for i, p in
+                                      enumerate(points)]})
+
+
+def tap(driver, x, y):
+    p = client(driver, x, y)
+    touch(driver, "touchStart", [p])
+    touch(driver, "touchEnd", [])
+
+
+results = []
+figures = []
+
+
+def case(name, ok, detail=""):
+    results.append(ok)
+    print(f"{'ok  ' if ok else 'FAIL'} {name}{': ' + detail if detail else ''}")
+
+
+def open_page(driver, query):
+    started = time.time()
+    driver.get(f"{BASE}?{query}")
+    ready = wait(driver, "return window.pocketMelody && window.pocketMelody.ready")
+    return ready, time.time() - started
+
+
+def to_play_area(driver):
+    # The menu takes touches once its entrance and welcome are over (3.4 s after it shows).
+    wait(driver, "return window.pocketMelody.trace.some(e => e.ev === 'touch-listener' && "
+                 "e.layer === 'MainMenu' && e.enabled === true)", 20)
+    tap(driver, 730, 465)
+    return wait(driver, "return window.pocketMelody.trace.some(e => e.ev === 'scene-shown' && "
+                        "e.layer === 'PlayArea')", 10)
+
+
+def frame_difference(a_png, b_png):
+    """Mean largest channel difference and share of far pixels between two PNG files."""
+    try:
+        from PIL import Image
+    except ImportError:
+        return None
+    a = Image.open(a_png).convert("RGB")
+    b = Image.open(b_png).convert("RGB")
+    if a.size != b.size:
+        return (255.0, 1.0)
+    total = 0
+    far = 0
+    pa, pb = a.load(), b.load()
+    w, h = a.size
+    for y in range(0, h, 2):
+        for x in range(0, w, 2):
+            d = max(abs(pa[x, y][c] - pb[x, y][c]) for c in range(3))
+            total += d
+            far += d > 40
+    n = (w // 2) * (h // 2)
+    return total / n, far / n
+
+
+with tempfile.TemporaryDirectory() as profile:
+    driver = browser(profile)
+    try:
+        ready, seconds = open_page(driver, "trace&store=fresh")
+        figures.append(f"page opened to the loading screen on the canvas: {seconds:.2f} s")
+        events = trace(driver)
+        case("the page launches the game: the loading screen comes on the canvas",
+             bool(ready) and bool(find(events, "scene-shown", layer="LoadingScreen")))
+        shot_loading = os.path.join(profile, "loading-web.png")
+        driver.save_screenshot(shot_loading)
+        case("the main menu follows",
+             bool(wait(driver, "return window.pocketMelody.trace.some(e => e.ev === "
+                               "'scene-shown' && e.layer === 'MainMenu')", 10)))
+        case("a touch on the play button opens the play area", bool(to_play_area(driver)))
+        time.sleep(1.5)  # the voice-over's first hop and the pulses are over
+        shot_play = os.path.join(profile, "play-web.png")
+        driver.save_screenshot(shot_play)
+
+        # A key struck sounds: its note is handed to Web Audio in the touch's own task.
+        delays = []
+        for _ in range(8):
+            before = len(trace(driver))
+            tap(driver, 292, 478)  # key 3
+            time.sleep(0.3)
+            started = [e for e in trace(driver)[before:] if e["ev"] == "sound-start"]
+            delays += [e["delay_ms"] for e in started if e["file"] == "piano_white_key3.mp3"]
+        case("a key struck sounds its note", len(delays) >= 6, f"{len(delays)} of 8 strikes heard")
+        if delays:
+            figures.append(f"touch to sound handed to Web Audio: median {statistics.median(delays):.1f}"
+                           f" ms, worst {max(delays):.1f} ms over {len(delays)} strikes")
+        latency = driver.execute_script(
+            "const c = window.pocketMelody.audio.context;"
+            "return [c.baseLatency || 0, c.outputLatency || 0, c.sampleRate];")
+        figures.append(f"audio context: base latency {1000 * latency[0]:.1f} ms, output latency "
+                       f"{1000 * latency[1]:.1f} ms, {latency[2]} Hz")
+
+        # A slide across the keys strikes each key it crosses.
+        before = len(trace(driver))
+        points = [client(driver, 70 + 111 * k, 478) for k in range(6)]
+        touch(driver, "touchStart", [points[0]])
+        for p in points[1:]:
+            time.sleep(0.25)
+            touch(driver, "touchMove", [p])
+        touch(driver, "touchEnd", [])
+        time.sleep(0.3)
+        notes = [e["file"] for e in trace(driver)[before:]
+                 if e["ev"] == "audio" and e.get("op") == "play-effect"]
+        case("a slide across the keys plays the keys it crosses", len(set(notes)) >= 4,
+             ", ".join(notes))
+
+        # The simulator's dump, from the page.
+        driver.execute_script("window.pocketMelody.dump()")
+        dumped = [e for e in trace(driver) if e["ev"] == "dump-end"]
+        case("the page dumps its scene as the simulator does", bool(dumped) and dumped[-1]["nodes"] > 40)
+
+        # The screens drawn by WebGL against the simulator's off-screen render of the same
+        # screens (software renderer): the loading screen, and the play area at rest.
+        with tempfile.TemporaryDirectory() as work:
+            script = os.path.join(work, "shots.sim")
+            with open(script, "w") as out:
+                out.write("launch\nframes 2\nscreenshot loading.png\nadvance 6\ntap 730 465\n"
+                          "advance 2\nscreenshot play.png\n")
+            subprocess.run([SIM, script], cwd=work, stdout=subprocess.DEVNULL, check=True)
+            for name, web, sim in (("loading screen", shot_loading, "loading.png"),
+                                   ("play area", shot_play, "play.png")):
+                d = frame_difference(web, os.path.join(work, sim))
+                if d is None:
+                    print(f"skip the {name} against the desktop's render: no Python imaging here")
+                    continue
+                figures.append(f"{name} in the browser against the desktop's render: mean "
+                               f"{d[0]:.2f} levels, {100 * d[1]:.2f} % of pixels far")
+                case(f"the {name} looks as on the desktop", d[0] < 6.0 and d[1] < 0.05)
+
+        # The store is the page's local storage: what the game flushed is there after a reload.
+        ready, _ = open_page(driver, "trace")
+        stored = wait(driver, "return localStorage.getItem('SoundOn')", 5)
+        case("the store's flushed value is in the page's local storage after a reload",
+             stored == "true", str(stored))
+
+        # Offline after one visit: the service worker has every file.
+        wait(driver, "return navigator.serviceWorker && navigator.serviceWorker.controller", 10)
+        driver.execute_cdp_cmd("Network.enable", {})
+        driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+            "offline": True, "latency": 0, "downloadThroughput": 0, "uploadThroughput": 0})
+        ready, _ = open_page(driver, "trace&store=fresh")
+        case("the page starts with the network off after one visit", bool(ready))
+        driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+            "offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+
+        # ?play-along: a card starts its tune on the keys.
+        ready, _ = open_page(driver, "trace&store=fresh&play-along")
+        to_play_area(driver)
+        time.sleep(1.0)
+        tap(driver, 775, 97)  # Twinkle Twinkle's card
+        time.sleep(0.3)
+        started = find(trace(driver), "play-along", op="start")
+        tap(driver, 292, 478)
+        time.sleep(0.3)
+        played = find(trace(driver), "play-along", op="note")
+        case("?play-along: a card starts its tune and a key plays its first note",
+             bool(started) and bool(played) and played[0]["file"] == "piano_white_key1.mp3")
+    finally:
+        driver.quit()
+
+size = sum(os.path.getsize(os.path.join(WEB, f)) for f in ("pocket-melody.js", "pocket-melody.wasm"))
+with open(os.path.join(WEB, "pocket-melody.js"), "rb") as a, \
+        open(os.path.join(WEB, "pocket-melody.wasm"), "rb") as b:
+    zipped = len(gzip.compress(a.read() + b.read(), 9))
+figures.append(f"the page's code (wasm and JavaScript, without content): {size / 1024:.0f} KB, "
+               f"{zipped / 1024:.0f} KB gzipped")
+server.shutdown()
+for line in figures:
+    print(line)
+passed = sum(1 for r in results if r)
+print(f"{passed} passed, {len(results) - passed} failed")
+sys.exit(0 if passed == len(results) else 1)
