@@ -162,10 +162,20 @@ with tempfile.TemporaryDirectory() as profile:
         case("the main menu follows",
              bool(wait(driver, "return window.pocketMelody.trace.some(e => e.ev === "
                                "'scene-shown' && e.layer === 'MainMenu')", 10)))
+        # The busiest screen: the menu's entrance, wobbles and star bursts, drawn every frame.
+        driver.execute_script("window.pocketMelody.resetFrameStats()")
+        time.sleep(3.0)
+        stats = driver.execute_script("return window.pocketMelody.frameStats()")
+        figures.append(f"a frame of the main menu (update and WebGL drawing) in script time: mean "
+                       f"{stats['meanMs']:.2f} ms, worst {stats['worstMs']:.2f} ms over "
+                       f"{stats['frames']} frames")
         case("a touch on the play button opens the play area", bool(to_play_area(driver)))
         time.sleep(1.5)  # the voice-over's first hop and the pulses are over
         shot_play = os.path.join(profile, "play-web.png")
         driver.save_screenshot(shot_play)
+        if os.environ.get("PMP_BROWSER_SCREENSHOT"):
+            # For the README: the toy in the browser.
+            driver.save_screenshot(os.environ["PMP_BROWSER_SCREENSHOT"])
 
         # A key struck sounds: its note is handed to Web Audio in the touch's own task.
         delays = []
@@ -184,6 +194,24 @@ with tempfile.TemporaryDirectory() as profile:
             "return [c.baseLatency || 0, c.outputLatency || 0, c.sampleRate];")
         figures.append(f"audio context: base latency {1000 * latency[0]:.1f} ms, output latency "
                        f"{1000 * latency[1]:.1f} ms, {latency[2]} Hz")
+
+        # The mouse is one finger, and the keyboard's row strikes the keys (D is key 3, F key 4).
+        before = len(trace(driver))
+        p = client(driver, 514, 478)  # key 5
+        for kind in ("mousePressed", "mouseReleased"):
+            driver.execute_cdp_cmd("Input.dispatchMouseEvent", {
+                "type": kind, "x": p["x"], "y": p["y"], "button": "left", "clickCount": 1})
+        time.sleep(0.3)
+        for code, key in (("KeyF", "f"),):
+            driver.execute_cdp_cmd("Input.dispatchKeyEvent", {"type": "keyDown", "code": code,
+                                                              "key": key})
+            driver.execute_cdp_cmd("Input.dispatchKeyEvent", {"type": "keyUp", "code": code,
+                                                              "key": key})
+        time.sleep(0.3)
+        notes = [e["file"] for e in trace(driver)[before:]
+                 if e["ev"] == "audio" and e.get("op") == "play-effect"]
+        case("a mouse click and a key of the keyboard's row strike their keys",
+             notes == ["piano_white_key5.mp3", "piano_white_key4.mp3"], ", ".join(notes))
 
         # A slide across the keys strikes each key it crosses.
         before = len(trace(driver))
@@ -229,11 +257,19 @@ with tempfile.TemporaryDirectory() as profile:
              stored == "true", str(stored))
 
         # Offline after one visit: the service worker has every file.
-        wait(driver, "return navigator.serviceWorker && navigator.serviceWorker.controller", 10)
+        # The service worker has kept every file once it is active and controls the page.
+        controlled = wait(driver, "return navigator.serviceWorker && "
+                                  "navigator.serviceWorker.controller !== null", 20)
+        if not controlled:
+            print("note: the service worker did not take control of the page")
         driver.execute_cdp_cmd("Network.enable", {})
         driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
             "offline": True, "latency": 0, "downloadThroughput": 0, "uploadThroughput": 0})
-        ready, _ = open_page(driver, "trace&store=fresh")
+        try:
+            ready, _ = open_page(driver, "trace&store=fresh")
+        except Exception as fault:  # the browser's own error page: the page did not come
+            ready = False
+            print(f"note: {str(fault).splitlines()[0]}")
         case("the page starts with the network off after one visit", bool(ready))
         driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
             "offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
@@ -250,6 +286,16 @@ with tempfile.TemporaryDirectory() as profile:
         played = find(trace(driver), "play-along", op="note")
         case("?play-along: a card starts its tune and a key plays its first note",
              bool(started) and bool(played) and played[0]["file"] == "piano_white_key1.mp3")
+        # The renderer beside a plain WebGL program: 10,000 sprites of one picture.
+        driver.get(BASE.replace("index.html", "bench/index.html"))
+        bench = wait(driver, "return window.benchResult", 60)
+        if bench:
+            figures.append(f"{bench['sprites']} sprites of one picture: {bench['drawCalls']} draw "
+                           f"calls, {bench['engineMs']:.2f} ms a frame against a plain WebGL "
+                           f"program's {bench['plainMs']:.2f} ms "
+                           f"(x{bench['engineMs'] / max(bench['plainMs'], 1e-9):.2f})")
+        case("10,000 sprites of one picture take at most 10 draw calls",
+             bool(bench) and bench["drawCalls"] <= 10, str(bench and bench["drawCalls"]))
     finally:
         driver.quit()
 

@@ -232,6 +232,21 @@ EM_JS(void, pmp_export_api, (), {
   window.pocketMelody.dump = () => Module.ccall("pmp_dump", null, [], []);
 });
 EM_JS(void, pmp_mark_ready, (), { window.pocketMelody.ready = true; });
+// What the engine's frames cost in script time: window.pocketMelody.frameStats() since the last
+// resetFrameStats().
+EM_JS(void, pmp_frame_time, (double ms), {
+  const s = window.pocketMelody.stats || (window.pocketMelody.stats = { frames: 0, total: 0, worst: 0 });
+  s.frames += 1; s.total += ms; s.worst = Math.max(s.worst, ms);
+  if (!window.pocketMelody.frameStats) {
+    window.pocketMelody.frameStats = () => {
+      const t = window.pocketMelody.stats;
+      return { frames: t.frames, meanMs: t.frames ? t.total / t.frames : 0, worstMs: t.worst };
+    };
+    window.pocketMelody.resetFrameStats = () => {
+      window.pocketMelody.stats = { frames: 0, total: 0, worst: 0 };
+    };
+  }
+});
 // clang-format on
 
 namespace engine::web {
@@ -505,7 +520,9 @@ EM_BOOL WebPlatform::Impl::onAnimationFrame(double timeMs, void* self) {
   if (!p.engine_->animating()) return EM_TRUE;
   if (p.launchedAt_ < 0.0) p.launchedAt_ = now - interval;
   p.trace_.setClock(now - p.launchedAt_, ++p.frames_);
+  const double before = emscripten_get_now();
   p.engine_->frame(dt);
+  pmp_frame_time(emscripten_get_now() - before);
   return EM_TRUE;
 }
 
