@@ -164,9 +164,10 @@ TEST(LoadingScreen, ALayerThatFailsToBuildGoesOnToTheMainMenu) {
   GameApplication app;
   engine::Layer::failNextInitsForTesting(1);
   platform.launch();
-  EXPECT_EQ(platform.trace().count(
-                "warning", {{"text", "LoadingScreen could not be created; going on to the main menu"}}),
-            1u);
+  EXPECT_EQ(
+      platform.trace().count(
+          "warning", {{"text", "LoadingScreen could not be created; going on to the main menu"}}),
+      1u);
   EXPECT_EQ(platform.trace().count("scene", {{"op", "run"}}), 1u);
   EXPECT_EQ(platform.trace().count("audio", {{"op", "play-music"}}), 1u);
   platform.frames(2);
