@@ -59,6 +59,7 @@ def browser(profile):
         flags.append("--no-sandbox")  # Chromium refuses to start as root without it
     for flag in flags:
         options.add_argument(flag)
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})  # the console, for a case
     driver = webdriver.Chrome(service=Service(DRIVER), options=options)
     driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
                            {"width": 1136, "height": 640, "deviceScaleFactor": 1, "mobile": False})
@@ -286,6 +287,14 @@ with tempfile.TemporaryDirectory() as profile:
         played = find(trace(driver), "play-along", op="note")
         case("?play-along: a card starts its tune and a key plays its first note",
              bool(started) and bool(played) and played[0]["file"] == "piano_white_key1.mp3")
+        # Without ?trace the Android log goes to the console (JNI_OnLoad logs one debug line).
+        driver.get_log("browser")  # what came before
+        ready, _ = open_page(driver, "store=fresh")
+        time.sleep(0.5)
+        console = [e["message"] for e in driver.get_log("browser")]
+        logged = bool(ready) and any('"D/main: ' in m for m in console)
+        case("without ?trace the Android log is in the console", logged,
+             "" if logged else " / ".join(console)[:300])
         # The renderer beside a plain WebGL program: 10,000 sprites of one picture.
         driver.get(BASE.replace("index.html", "bench/index.html"))
         bench = wait(driver, "return window.benchResult", 60)

@@ -23,6 +23,7 @@
 #include "engine/headless/StandInHost.h"
 #include "engine/headless/Trace.h"
 #include "engine/headless/TraceObserver.h"
+#include "engine/jni/AndroidLog.h"
 
 // --- the page's side ------------------------------------------------------------------------
 // JavaScript, which the C++ formatter would mangle.
@@ -390,6 +391,14 @@ class WebPlatform::Impl : public Platform {
     }
     activity.onCall = [](const std::string& method) { pmp_host_call(method.c_str()); };
     host_ = std::make_unique<headless::StandInHost>(trace_, activity);
+    // The stand-in VM hands the Android log to the trace; without one, to the console.
+    if (!tracing_) {
+      jni::setAndroidLogSink([](int priority, const char* tag, const char* text) {
+        const char letter = jni::androidLogPriorityLetter(priority);
+        const std::string line = std::string(1, letter) + "/" + tag + ": " + text;
+        pmp_console(letter == 'W' || letter == 'E' || letter == 'F' ? 1 : 0, line.c_str());
+      });
+    }
   }
 
   bool start() {
