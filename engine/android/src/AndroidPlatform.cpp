@@ -112,7 +112,7 @@ class AndroidPlatform : public Platform {
     if (!engine_->launched()) engine_->launch();
     Director::getInstance()->setRenderer(renderer_.get());
     engine_->redraw();
-    pacer_.start(0.0);
+    started_ = false;  // the next choreographer frame starts the pacing again
     pacing_ = false;
     postFrame();
   }
@@ -224,11 +224,17 @@ class AndroidPlatform : public Platform {
     platform.pacing_ = false;
     if (platform.surface_ == EGL_NO_SURFACE) return;
     const double now = static_cast<double>(frameTimeNanos) / 1e9;
+    const double interval = platform.engine_->animationInterval();
     if (!platform.started_) {
-      platform.pacer_.start(now);
+      platform.pacer_.start(now - interval);  // this callback is the first frame
       platform.started_ = true;
     }
-    const double dt = platform.pacer_.frameDelta(now, platform.engine_->animationInterval());
+    // A display faster than the game's interval (90 or 120 Hz) skips callbacks.
+    if (!platform.pacer_.frameDue(now, interval)) {
+      platform.postFrame();
+      return;
+    }
+    const double dt = platform.pacer_.frameDelta(now, interval);
     if (platform.engine_->frame(dt)) {
       eglSwapBuffers(platform.display_, platform.surface_);
       // The sounds are decoded once the first frame is on screen: the decoder's libraries

@@ -138,4 +138,10 @@ double FramePacer::nextDeadline(double now, double interval) {
   return deadline_;
 }
 
+bool FramePacer::frameDue(double now, double interval) {
+  if (now + kEarlyCallback < deadline_ + interval) return false;
+  deadline_ = std::max(deadline_ + interval, now - 2.0 * interval);
+  return true;
+}
+
 }  // namespace engine

@@ -493,7 +493,6 @@ class WebPlatform::Impl : public Platform {
   bool mouseDown_ = false;
   FramePacer pacer_;
   bool paced_ = false;
-  double nextFrame_ = 0.0;
   std::uint64_t frames_ = 0;
   double launchedAt_ = -1.0;  // the page's clock at launch, in seconds
 };
@@ -519,12 +518,10 @@ EM_BOOL WebPlatform::Impl::onAnimationFrame(double timeMs, void* self) {
   const double now = timeMs / 1000.0;
   const double interval = p.engine_->animationInterval();
   if (!p.paced_) {
-    p.pacer_.start(now - interval);
-    p.nextFrame_ = now;
+    p.pacer_.start(now - interval);  // the first animation frame is the game's first frame
     p.paced_ = true;
   }
-  if (now + 0.002 < p.nextFrame_) return EM_TRUE;
-  p.nextFrame_ = std::max(p.nextFrame_ + interval, now - interval);
+  if (!p.pacer_.frameDue(now, interval)) return EM_TRUE;
   const double dt = p.pacer_.frameDelta(now, interval);
   if (!p.engine_->animating()) return EM_TRUE;
   if (p.launchedAt_ < 0.0) p.launchedAt_ = now - interval;

@@ -95,16 +95,24 @@ class Engine {
 
 // Paces frames from any clock: the delta of each frame (never more than a few intervals after
 // a stall, so that a dragged window or a busy machine never becomes a jump), and when the next
-// one is due. Seconds on the platform's own clock.
+// one is due. Seconds on the platform's own clock; the first frame is due one interval after
+// start.
 class FramePacer {
  public:
   static constexpr double kMostIntervalsPerFrame = 3.0;
+  // How early a display's callback may come and still be the frame that is due.
+  static constexpr double kEarlyCallback = 0.002;
   void start(double now);
   // The delta of a frame that starts now.
   double frameDelta(double now, double interval);
-  // When the frame after the one due now is due; after a stall the schedule starts again from
-  // now rather than racing to catch up.
+  // For a platform that waits for its frames itself: when the frame after the one due now is
+  // due; after a stall the schedule starts again from now rather than racing to catch up.
   double nextDeadline(double now, double interval);
+  // For a display that calls back at its own rate (the browser's animation frames, the
+  // choreographer): whether the callback now is a frame of the game's, so that a display
+  // faster than the interval skips some; after a stall the schedule catches up for at most
+  // two intervals.
+  bool frameDue(double now, double interval);
 
  private:
   double last_ = 0.0;
