@@ -12,24 +12,17 @@ void RecordingAudio::checkFile(const std::string& file) {
 
 unsigned RecordingAudio::playEffect(const std::string& file, bool loop, float pitch, float pan,
                                     float gain) {
-  trace_.emit("audio", {{"op", JsonValue::of("play-effect")},
-                        {"file", JsonValue::of(file)},
-                        {"loop", JsonValue::of(loop)},
-                        {"pitch", JsonValue::of(pitch)},
-                        {"pan", JsonValue::of(pan)},
-                        {"gain", JsonValue::of(gain)}});
+  events_.playEffect(file, loop, pitch, pan, gain);
   checkFile(file);
   return nextEffectId_++;
 }
 
 void RecordingAudio::stopAllEffects() {
-  trace_.emit("audio", {{"op", JsonValue::of("stop-all-effects")}});
+  events_.stopAllEffects();
 }
 
 void RecordingAudio::playBackgroundMusic(const std::string& file, bool loop) {
-  trace_.emit("audio", {{"op", JsonValue::of("play-music")},
-                        {"file", JsonValue::of(file)},
-                        {"loop", JsonValue::of(loop)}});
+  events_.playMusic(file, loop);
   checkFile(file);
   state_ = MusicState::Playing;
   musicFile_ = file;
@@ -37,24 +30,23 @@ void RecordingAudio::playBackgroundMusic(const std::string& file, bool loop) {
 }
 
 void RecordingAudio::stopBackgroundMusic(bool /*releaseData*/) {
-  trace_.emit("audio", {{"op", JsonValue::of("stop-music")}});
+  events_.stopMusic();
   state_ = MusicState::Stopped;
 }
 
 void RecordingAudio::pauseBackgroundMusic() {
-  trace_.emit("audio", {{"op", JsonValue::of("pause-music")}});
+  events_.pauseMusic();
   if (state_ == MusicState::Playing) state_ = MusicState::Paused;
 }
 
 void RecordingAudio::resumeBackgroundMusic() {
-  trace_.emit("audio", {{"op", JsonValue::of("resume-music")}});
+  events_.resumeMusic();
   if (state_ == MusicState::Paused) state_ = MusicState::Playing;
 }
 
 bool RecordingAudio::isBackgroundMusicPlaying() {
   const bool playing = state_ == MusicState::Playing;
-  trace_.emit("audio",
-              {{"op", JsonValue::of("is-music-playing")}, {"result", JsonValue::of(playing)}});
+  events_.isMusicPlaying(playing);
   return playing;
 }
 

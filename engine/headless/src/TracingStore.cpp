@@ -9,17 +9,12 @@ namespace engine::headless {
 bool TracingStore::getBoolForKey(const std::string& key, bool defaultValue) {
   const bool result =
       file_ ? file_->getBoolForKey(key, defaultValue) : memory_.getBoolForKey(key, defaultValue);
-  trace_.emit("store", {{"op", JsonValue::of("get-bool")},
-                        {"key", JsonValue::of(key)},
-                        {"default", JsonValue::of(defaultValue)},
-                        {"result", JsonValue::of(result)}});
+  events_.getBool(key, defaultValue, result);
   return result;
 }
 
 void TracingStore::setBoolForKey(const std::string& key, bool value) {
-  trace_.emit("store", {{"op", JsonValue::of("set-bool")},
-                        {"key", JsonValue::of(key)},
-                        {"value", JsonValue::of(value)}});
+  events_.setBool(key, value);
   if (file_) {
     file_->setBoolForKey(key, value);
   } else {
@@ -28,7 +23,7 @@ void TracingStore::setBoolForKey(const std::string& key, bool value) {
 }
 
 void TracingStore::flush() {
-  trace_.emit("store", {{"op", JsonValue::of("flush")}});
+  events_.flush();
   if (file_) file_->flush();
 }
 

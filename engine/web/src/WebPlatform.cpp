@@ -19,6 +19,7 @@
 #include "engine/Viewport.h"
 #include "engine/gles2/Gles2Renderer.h"
 #include "engine/gles2/Pictures.h"
+#include "engine/headless/CallEvents.h"
 #include "engine/headless/SceneDump.h"
 #include "engine/headless/StandInHost.h"
 #include "engine/headless/Trace.h"
@@ -276,14 +277,10 @@ class TracingConsoleObserver : public headless::TraceObserver {
 
 class WebAudio : public AudioEngine {
  public:
-  explicit WebAudio(Trace* trace) : trace_(trace) { pmp_audio_start(); }
+  explicit WebAudio(Trace* trace) : trace_(trace), events_(trace) { pmp_audio_start(); }
   unsigned playEffect(const std::string& file, bool loop, float pitch, float pan,
                       float gain) override {
-    emit("play-effect", {{"file", JsonValue::of(file)},
-                         {"loop", JsonValue::of(loop)},
-                         {"pitch", JsonValue::of(pitch)},
-                         {"pan", JsonValue::of(pan)},
-                         {"gain", JsonValue::of(gain)}});
+    events_.playEffect(file, loop, pitch, pan, gain);
     const double delay = pmp_audio_play(file.c_str(), loop ? 1 : 0, pitch, pan, gain);
     if (trace_ != nullptr && delay >= 0.0) {
       trace_->emit("sound-start",
@@ -292,28 +289,28 @@ class WebAudio : public AudioEngine {
     return next_++;
   }
   void stopAllEffects() override {
-    emit("stop-all-effects", {});
+    events_.stopAllEffects();
     pmp_audio_stop_effects();
   }
   void playBackgroundMusic(const std::string& file, bool loop) override {
-    emit("play-music", {{"file", JsonValue::of(file)}, {"loop", JsonValue::of(loop)}});
+    events_.playMusic(file, loop);
     pmp_audio_music(file.c_str(), loop ? 1 : 0);
   }
   void stopBackgroundMusic(bool) override {
-    emit("stop-music", {});
+    events_.stopMusic();
     pmp_audio_music_control(0);
   }
   void pauseBackgroundMusic() override {
-    emit("pause-music", {});
+    events_.pauseMusic();
     pmp_audio_music_control(1);
   }
   void resumeBackgroundMusic() override {
-    emit("resume-music", {});
+    events_.resumeMusic();
     pmp_audio_music_control(2);
   }
   bool isBackgroundMusicPlaying() override {
     const bool playing = pmp_audio_music_playing() != 0;
-    emit("is-music-playing", {{"result", JsonValue::of(playing)}});
+    events_.isMusicPlaying(playing);
     return playing;
   }
   void preloadEffects(const std::vector<std::string>& files) override {
@@ -321,12 +318,8 @@ class WebAudio : public AudioEngine {
   }
 
  private:
-  void emit(const char* op, std::vector<std::pair<std::string, JsonValue>> fields) {
-    if (trace_ == nullptr) return;
-    fields.insert(fields.begin(), {"op", JsonValue::of(op)});
-    trace_->emit("audio", std::move(fields));
-  }
   Trace* trace_;
+  headless::AudioCallEvents events_;
   unsigned next_ = 1;
 };
 
@@ -334,7 +327,7 @@ class WebAudio : public AudioEngine {
 // a store that starts empty and forgets at the end. Values are written out on flush.
 class PageStore : public KeyValueStore {
  public:
-  PageStore(Trace* trace, bool fresh) : trace_(trace), fresh_(fresh) {}
+  PageStore(Trace* trace, bool fresh) : events_(trace), fresh_(fresh) {}
   bool getBoolForKey(const std::string& key, bool defaultValue) override {
     bool result = defaultValue;
     if (auto found = values_.find(key); found != values_.end()) {
@@ -343,29 +336,22 @@ class PageStore : public KeyValueStore {
       const int stored = pmp_store_get(key.c_str());
       if (stored >= 0) result = stored == 1;
     }
-    emit("get-bool", {{"key", JsonValue::of(key)},
-                      {"default", JsonValue::of(defaultValue)},
-                      {"result", JsonValue::of(result)}});
+    events_.getBool(key, defaultValue, result);
     return result;
   }
   void setBoolForKey(const std::string& key, bool value) override {
-    emit("set-bool", {{"key", JsonValue::of(key)}, {"value", JsonValue::of(value)}});
+    events_.setBool(key, value);
     values_[key] = value;
   }
   void flush() override {
-    emit("flush", {});
+    events_.flush();
     if (fresh_) return;
     for (const auto& [key, value] : values_) pmp_store_set(key.c_str(), value ? 1 : 0);
   }
   void preset(const std::string& key, bool value) { values_[key] = value; }
 
  private:
-  void emit(const char* op, std::vector<std::pair<std::string, JsonValue>> fields) {
-    if (trace_ == nullptr) return;
-    fields.insert(fields.begin(), {"op", JsonValue::of(op)});
-    trace_->emit("store", std::move(fields));
-  }
-  Trace* trace_;
+  headless::StoreCallEvents events_;
   bool fresh_;
   std::map<std::string, bool> values_;
 };

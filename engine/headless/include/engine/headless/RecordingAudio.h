@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/Audio.h"
+#include "engine/headless/CallEvents.h"
 #include "engine/headless/Trace.h"
 
 namespace engine::headless {
@@ -22,7 +23,7 @@ class RecordingAudio : public AudioEngine {
  public:
   enum class MusicState { Stopped, Playing, Paused };
 
-  explicit RecordingAudio(Trace& trace) : trace_(trace) {}
+  explicit RecordingAudio(Trace& trace) : events_(&trace) {}
 
   unsigned playEffect(const std::string& file, bool loop, float pitch, float pan,
                       float gain) override;
@@ -40,7 +41,7 @@ class RecordingAudio : public AudioEngine {
  private:
   void checkFile(const std::string& file);
 
-  Trace& trace_;
+  AudioCallEvents events_;
   MusicState state_ = MusicState::Stopped;
   std::string musicFile_;
   bool musicLoop_ = false;

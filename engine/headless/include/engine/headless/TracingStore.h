@@ -7,6 +7,7 @@
 #include "engine/FileStore.h"
 #include "engine/MemoryStore.h"
 #include "engine/Store.h"
+#include "engine/headless/CallEvents.h"
 #include "engine/headless/Trace.h"
 
 namespace engine::headless {
@@ -15,7 +16,7 @@ namespace engine::headless {
 // event; the values live in memory (a fresh process with nothing stored) or in a FileStore.
 class TracingStore : public KeyValueStore {
  public:
-  explicit TracingStore(Trace& trace) : trace_(trace) {}
+  explicit TracingStore(Trace& trace) : events_(&trace) {}
 
   bool getBoolForKey(const std::string& key, bool defaultValue) override;
   void setBoolForKey(const std::string& key, bool value) override;
@@ -31,7 +32,7 @@ class TracingStore : public KeyValueStore {
   std::map<std::string, bool> values() const;
 
  private:
-  Trace& trace_;
+  StoreCallEvents events_;
   MemoryStore memory_;
   std::unique_ptr<FileStore> file_;
 };

@@ -1,0 +1,53 @@
+#include "engine/headless/CallEvents.h"
+
+namespace engine::headless {
+
+namespace {
+
+void emitCall(Trace* trace, const char* ev, const char* op,
+              std::vector<std::pair<std::string, JsonValue>> fields) {
+  if (trace == nullptr) return;
+  fields.insert(fields.begin(), {"op", JsonValue::of(op)});
+  trace->emit(ev, std::move(fields));
+}
+
+}  // namespace
+
+void AudioCallEvents::playEffect(const std::string& file, bool loop, float pitch, float pan,
+                                 float gain) const {
+  emit("play-effect", {{"file", JsonValue::of(file)},
+                       {"loop", JsonValue::of(loop)},
+                       {"pitch", JsonValue::of(pitch)},
+                       {"pan", JsonValue::of(pan)},
+                       {"gain", JsonValue::of(gain)}});
+}
+
+void AudioCallEvents::playMusic(const std::string& file, bool loop) const {
+  emit("play-music", {{"file", JsonValue::of(file)}, {"loop", JsonValue::of(loop)}});
+}
+
+void AudioCallEvents::isMusicPlaying(bool result) const {
+  emit("is-music-playing", {{"result", JsonValue::of(result)}});
+}
+
+void AudioCallEvents::emit(const char* op,
+                           std::vector<std::pair<std::string, JsonValue>> fields) const {
+  emitCall(trace_, "audio", op, std::move(fields));
+}
+
+void StoreCallEvents::getBool(const std::string& key, bool defaultValue, bool result) const {
+  emit("get-bool", {{"key", JsonValue::of(key)},
+                    {"default", JsonValue::of(defaultValue)},
+                    {"result", JsonValue::of(result)}});
+}
+
+void StoreCallEvents::setBool(const std::string& key, bool value) const {
+  emit("set-bool", {{"key", JsonValue::of(key)}, {"value", JsonValue::of(value)}});
+}
+
+void StoreCallEvents::emit(const char* op,
+                           std::vector<std::pair<std::string, JsonValue>> fields) const {
+  emitCall(trace_, "store", op, std::move(fields));
+}
+
+}  // namespace engine::headless
