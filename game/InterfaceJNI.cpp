@@ -22,24 +22,32 @@ void InterfaceJNI::MoreGame() {
   hostcall::callHostStatic("MoreGame", "Static postMessageEMail", {"jClass Located?"});
 }
 
+namespace {
+
+// The host's static methods, each with the call that makes it.
+struct HostMethod {
+  const char* name;
+  InterfaceJNIWrapper wrapper;
+};
+constexpr HostMethod kHostMethods[] = {
+    {"IntertialCall", &InterfaceJNI::IntertialCall},
+    {"RateGame", &InterfaceJNI::RateGame},
+    {"Share", &InterfaceJNI::Share},
+    {"MoreGame", &InterfaceJNI::MoreGame},
+};
+
+}  // namespace
+
 InterfaceJNIWrapper InterfaceJNIWrapperByName(const char* name) {
-  struct Entry {
-    const char* name;
-    InterfaceJNIWrapper wrapper;
-  };
-  static constexpr Entry kWrappers[] = {
-      {"IntertialCall", &InterfaceJNI::IntertialCall},
-      {"RateGame", &InterfaceJNI::RateGame},
-      {"Share", &InterfaceJNI::Share},
-      {"MoreGame", &InterfaceJNI::MoreGame},
-  };
   if (name == nullptr) return nullptr;
-  for (const Entry& entry : kWrappers) {
-    if (std::strcmp(entry.name, name) == 0) return entry.wrapper;
+  for (const HostMethod& method : kHostMethods) {
+    if (std::strcmp(method.name, name) == 0) return method.wrapper;
   }
   return nullptr;
 }
 
 std::vector<std::string> InterfaceJNIMethodNames() {
-  return {"IntertialCall", "RateGame", "Share", "MoreGame"};
+  std::vector<std::string> names;
+  for (const HostMethod& method : kHostMethods) names.emplace_back(method.name);
+  return names;
 }
