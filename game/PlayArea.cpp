@@ -113,12 +113,6 @@ std::string PianoLightPicture(int) {
 std::string XyloLightPicture(int n) {
   return "xylo_Light_" + std::to_string(n) + ".png";
 }
-float PianoColumnOf(int n) {
-  return PianoColumn(n);
-}
-float XyloColumnOf(int n) {
-  return XyloColumn(n);
-}
 float PianoSantaAfterSwitch(int) {
   return kPianoSantaYAfterSwitch;
 }
@@ -138,7 +132,7 @@ const PlayArea::InstrumentTable kPianoTable = {
     false,
     &PianoKeyPicture,
     &PianoLightPicture,
-    &PianoColumnOf,
+    &PianoColumn,
     kPianoKeyY,
     &PianoSantaAfterSwitch,
 };
@@ -154,7 +148,7 @@ const PlayArea::InstrumentTable kXylophoneTable = {
     true,
     &XyloKeyPicture,
     &XyloLightPicture,
-    &XyloColumnOf,
+    &XyloColumn,
     kXyloKeyY,
     &XyloSantaRest,
 };
@@ -465,7 +459,6 @@ void PlayArea::StrikeKey(int n, Strike strike) {
     x = PianoColumn(n);
     rest = kPianoHopRest;
     effect = column.pianoEffect;
-    if (playAlongTune != nullptr) effect = PlayAlongNote(n);
     santa->setPosition(x, rest);
   } else {
     // The xylophone hop starts from wherever the Santa stands.
@@ -473,7 +466,12 @@ void PlayArea::StrikeKey(int n, Strike strike) {
     const bool slide = strike == Strike::Slide;
     rest = slide ? column.xyloSlideRest : column.xyloTapRest;
     effect = slide ? column.xyloSlideEffect : column.xyloTapEffect;
-    if (playAlongTune != nullptr) effect = PlayAlongNote(n);
+  }
+  // Playing along, every strike plays the tune's next note instead.
+  std::string tuneNote;
+  if (playAlongTune != nullptr) {
+    tuneNote = PlayAlongNote(n);
+    effect = tuneNote.c_str();
   }
   santa->runAction(engine::sequence(
       engine::moveTo(kHopRise, {x, rest + kHopUp}), engine::moveTo(kHopFall, {x, rest - kHopDown}),
@@ -650,10 +648,9 @@ bool PlayArea::StartPlayAlong(engine::Sprite* card, const char* song) {
   return true;
 }
 
-const char* PlayArea::PlayAlongNote(int struck) {
+std::string PlayArea::PlayAlongNote(int struck) {
   const MelodyNote note = (*playAlongTune)[playAlongNext];
-  static std::string file;
-  file = NoteFile(instrumentMode, note.degree);
+  const std::string file = NoteFile(instrumentMode, note.degree);
   const std::size_t index = playAlongNext++;
   const bool last = playAlongNext == playAlongTune->size();
   std::vector<engine::ReportField> fields = {{"op", std::string("note")},
@@ -672,7 +669,7 @@ const char* PlayArea::PlayAlongNote(int struck) {
     EndPlayAlong("played");
     scheduleOnce([this](float) { PlayAlongEnding(); }, kEndingDelay, "PlayAlongEnding");
   }
-  return file.c_str();
+  return file;
 }
 
 void PlayArea::GlowOver(int key) {

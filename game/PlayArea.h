@@ -137,7 +137,7 @@ class PlayArea : public engine::Layer {
 
   bool StartPlayAlong(engine::Sprite* card, const char* song);
   // The note the strike plays, the glow moved on; the ending after the last note.
-  const char* PlayAlongNote(int struck);
+  std::string PlayAlongNote(int struck);
   void GlowOver(int key);
   void EndPlayAlong(const char* reason);
   void PlayAlongEnding();
