@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/Engine.h"
+#include "engine/Numbers.h"
 
 namespace {
 
@@ -17,10 +18,10 @@ bool ParseNote(const std::string& token, MelodyNote& note) {
   if (slash != 1 || token.size() < 3) return false;
   if (token[0] < '1' || token[0] > '8') return false;
   note.degree = token[0] - '0';
-  std::istringstream beats(token.substr(2));
-  beats.imbue(std::locale::classic());
   double value = 0.0;
-  if (!(beats >> value) || !beats.eof() || !(value > 0.0) || value > 64.0) return false;
+  if (!engine::parseDecimal(token.substr(2), value) || !(value > 0.0) || value > 64.0) {
+    return false;
+  }
   note.beats = value;
   return true;
 }

@@ -242,6 +242,8 @@ TEST_F(PlayAlong, AMissingOrDamagedMelodiesFileFallsBackToTheRecordings) {
   for (const auto& [name, text] : std::vector<std::pair<std::string, std::string>>{
            {"missing", "-"},
            {"damaged", "# pocket-melody-parade melodies 1\n13_jingle_bells.mp3\t3/1 9/1\n# end\n"},
+           {"bad beats",
+            "# pocket-melody-parade melodies 1\n13_jingle_bells.mp3\t3/1 3/1.5x\n# end\n"},
            {"foreign", "[melodies]\njingle=3 3 3\n"},
            {"cut", "# pocket-melody-parade melodies 1\n13_jingle_bells.mp3\t3/1 3/1\n"}}) {
     PlayAreaStage fresh;
