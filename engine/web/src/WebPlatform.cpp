@@ -410,7 +410,6 @@ class WebPlatform::Impl : public Platform {
     trace_.emit("launch",
                 {{"width", JsonValue::of(view_.width)}, {"height", JsonValue::of(view_.height)}});
     engine_->launch();
-    Director::getInstance()->setRenderer(&renderer_);
     listen();
     pmp_export_api();
     pmp_mark_ready();
