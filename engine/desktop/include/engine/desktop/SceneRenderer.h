@@ -39,7 +39,7 @@ class SceneRenderer : public engine::Renderer {
   std::uint64_t spritesDrawn() const { return spritesDrawn_; }  // in the last drawScene
 
  private:
-  void drawNode(Node* node, float parentOpacity);
+  struct Walk;
   void drawSprite(Sprite& sprite, float opacity);
   SDL_Texture* textureFor(Texture& texture);
 
