@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <vector>
 
 #include "engine/DrawingOrder.h"
 #include "engine/Scene.h"
@@ -107,30 +106,15 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer, Viewport viewport)
 
 SceneRenderer::~SceneRenderer() = default;
 
-// Every visible sprite in drawing order, opacity multiplied down. Each sprite's corners come
-// from its node-to-world transform, the one the hit tests use, so the walk computes none.
-struct SceneRenderer::Walk {
-  static constexpr bool kWorldTransforms = false;
-  SceneRenderer& renderer;
-  std::vector<float> opacity{1.0f};
-  bool enter(Node& node, const AffineTransform&) {
-    if (!node.isVisible()) return false;
-    opacity.push_back(opacity.back() * static_cast<float>(node.getOpacity()) / 255.0f);
-    return true;
-  }
-  void visit(Node& node, const AffineTransform&) {
-    if (auto* sprite = dynamic_cast<Sprite*>(&node)) renderer.drawSprite(*sprite, opacity.back());
-  }
-  void leave(Node&) { opacity.pop_back(); }
-};
-
 void SceneRenderer::drawScene(engine::Scene* scene) {
   spritesDrawn_ = 0;
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   if (scene == nullptr) return;
-  Walk walk{*this};
-  walkDrawingOrder(*scene, walk);
+  // Each sprite's corners come from its node-to-world transform, the one the hit tests use, so
+  // the walk computes none.
+  forEachVisibleSprite<false>(*scene, [this](Sprite& sprite, const AffineTransform&,
+                                             float opacity) { drawSprite(sprite, opacity); });
 }
 
 void SceneRenderer::drawSprite(Sprite& sprite, float opacity) {

@@ -84,19 +84,6 @@ GLuint compile(GLenum kind, const char* source, std::string& log) {
 
 }  // namespace
 
-// Puts every visible sprite into the batch in drawing order, opacity multiplied down.
-struct Walk {
-  Gles2Renderer& renderer;
-  std::vector<float> opacity{1.0f};
-  bool enter(Node& node, const AffineTransform&) {
-    if (!node.isVisible()) return false;
-    opacity.push_back(opacity.back() * static_cast<float>(node.getOpacity()) / 255.0f);
-    return true;
-  }
-  void leave(Node&) { opacity.pop_back(); }
-  void visit(Node& node, const AffineTransform& world);
-};
-
 Gles2Renderer::Gles2Renderer(PictureSource source)
     : source_(std::move(source)), id_(nextRendererId++), alive_(std::make_shared<int>(0)) {
   vertices_.reserve(kQuadsPerBatch * 4 * kFloatsPerVertex);
@@ -160,31 +147,28 @@ void Gles2Renderer::setViewport(const Viewport& viewport, Size outputPixels) {
   output_ = outputPixels;
 }
 
-void Walk::visit(Node& node, const AffineTransform& world) {
-  auto* sprite = dynamic_cast<Sprite*>(&node);
-  if (sprite == nullptr) return;
-  Texture* texture = sprite->getTexture();
-  const float alpha = opacity.back();
+// Puts a sprite into the batch; a new picture (or a full batch) sends the batch first.
+void Gles2Renderer::addSprite(Sprite& sprite, const AffineTransform& world, float alpha) {
+  Texture* texture = sprite.getTexture();
   if (texture == nullptr || !texture->valid() || alpha <= 0.0f) return;
-  const GLuint name = renderer.textureFor(*texture);
+  const GLuint name = textureFor(*texture);
   if (name == 0) return;
-  if (name != renderer.batchTexture_ ||
-      renderer.vertices_.size() >= kQuadsPerBatch * 4 * kFloatsPerVertex) {
-    renderer.flush();
-    renderer.batchTexture_ = name;
+  if (name != batchTexture_ || vertices_.size() >= kQuadsPerBatch * 4 * kFloatsPerVertex) {
+    flush();
+    batchTexture_ = name;
   }
-  const Size size = node.getContentSize();
+  const Size size = sprite.getContentSize();
   const Vec2 corners[4] = {{0, 0}, {size.width, 0}, {size.width, size.height}, {0, size.height}};
   static constexpr float kTexCoords[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
   for (int i = 0; i < 4; ++i) {
-    const Vec2 pixel = renderer.viewport_.worldToPixel(world.apply(corners[i]));
-    renderer.vertices_.push_back(2.0f * pixel.x / renderer.output_.width - 1.0f);
-    renderer.vertices_.push_back(1.0f - 2.0f * pixel.y / renderer.output_.height);
-    renderer.vertices_.push_back(kTexCoords[i][0]);
-    renderer.vertices_.push_back(kTexCoords[i][1]);
-    renderer.vertices_.push_back(alpha);
+    const Vec2 pixel = viewport_.worldToPixel(world.apply(corners[i]));
+    vertices_.push_back(2.0f * pixel.x / output_.width - 1.0f);
+    vertices_.push_back(1.0f - 2.0f * pixel.y / output_.height);
+    vertices_.push_back(kTexCoords[i][0]);
+    vertices_.push_back(kTexCoords[i][1]);
+    vertices_.push_back(alpha);
   }
-  ++renderer.spritesDrawn_;
+  ++spritesDrawn_;
 }
 
 void Gles2Renderer::drawScene(Scene* scene) {
@@ -214,8 +198,9 @@ void Gles2Renderer::drawScene(Scene* scene) {
                         reinterpret_cast<const void*>(4 * sizeof(float)));
   vertices_.clear();
   batchTexture_ = 0;
-  Walk walk{*this};
-  walkDrawingOrder(*scene, walk);
+  forEachVisibleSprite(*scene, [this](Sprite& sprite, const AffineTransform& world, float opacity) {
+    addSprite(sprite, world, opacity);
+  });
   flush();
 }
 

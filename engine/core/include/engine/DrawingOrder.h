@@ -1,6 +1,10 @@
 #pragma once
 
+#include <type_traits>
+#include <vector>
+
 #include "engine/Node.h"
+#include "engine/Sprite.h"
 #include "engine/Types.h"
 
 namespace engine {
@@ -41,6 +45,33 @@ void walkDrawingOrder(Node& node, const AffineTransform& parentWorld, Visitor& v
 template <class Visitor>
 void walkDrawingOrder(Node& root, Visitor& visitor) {
   walkDrawingOrder(root, AffineTransform{}, visitor);
+}
+
+namespace detail {
+template <bool kWithTransforms, class Draw>
+struct VisibleSpriteWalk {
+  static constexpr bool kWorldTransforms = kWithTransforms;
+  Draw& draw;
+  std::vector<float> opacity{1.0f};
+  bool enter(Node& node, const AffineTransform&) {
+    if (!node.isVisible()) return false;
+    opacity.push_back(opacity.back() * static_cast<float>(node.getOpacity()) / 255.0f);
+    return true;
+  }
+  void visit(Node& node, const AffineTransform& world) {
+    if (auto* sprite = dynamic_cast<Sprite*>(&node)) draw(*sprite, world, opacity.back());
+  }
+  void leave(Node&) { opacity.pop_back(); }
+};
+}  // namespace detail
+
+// What a renderer draws: every visible sprite in drawing order, with its opacity multiplied
+// down the tree (0 to 1) and, unless kWithTransforms is false, its node-to-world transform.
+// draw(Sprite&, const AffineTransform& world, float opacity).
+template <bool kWithTransforms = true, class Draw>
+void forEachVisibleSprite(Node& root, Draw&& draw) {
+  detail::VisibleSpriteWalk<kWithTransforms, std::remove_reference_t<Draw>> walk{draw};
+  walkDrawingOrder(root, walk);
 }
 
 }  // namespace engine

@@ -39,7 +39,6 @@ class SceneRenderer : public engine::Renderer {
   std::uint64_t spritesDrawn() const { return spritesDrawn_; }  // in the last drawScene
 
  private:
-  struct Walk;
   void drawSprite(Sprite& sprite, float opacity);
   SDL_Texture* textureFor(Texture& texture);
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/Director.h"
+#include "engine/Sprite.h"
 #include "engine/Types.h"
 #include "engine/Viewport.h"
 
@@ -47,7 +48,7 @@ class Gles2Renderer : public engine::Renderer {
   std::size_t uploads() const { return uploads_; }            // pictures uploaded so far
 
  private:
-  friend struct Walk;
+  void addSprite(Sprite& sprite, const AffineTransform& world, float alpha);
   unsigned textureFor(Texture& texture);
   void flush();
 
