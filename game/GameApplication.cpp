@@ -1,6 +1,9 @@
 #include "GameApplication.h"
 
 #include "LoadingScreen.h"
+#include "MainMenu.h"
+#include "ParentGate.h"
+#include "ParentsCorner.h"
 #include "PlayArea.h"
 
 GameApplication::~GameApplication() = default;
@@ -17,7 +20,18 @@ bool GameApplication::applicationDidFinishLaunching() {
   // Every launch starts with the music on, whatever the previous run left in the store.
   engine::KeyValueStore* store = engine::KeyValueStore::getInstance();
   store->setBoolForKey("SoundOn", true);
+  // Where the toy is handed to a child (the device, the web page), a first run starts
+  // guarded; a parent's later choice stays. Elsewhere the gate stays off unless switched on.
+  if (handsToChild()) {
+    store->setBoolForKey(ParentGate::kStoreKey, store->getBoolForKey(ParentGate::kStoreKey, true));
+  }
   store->flush();
+  if (store->getBoolForKey(ParentGate::kStoreKey, false)) {
+    gate = Gate::On;
+  } else if (!store->getBoolForKey(ParentGate::kStoreKey, true)) {
+    gate = Gate::Off;
+  }
+  ParentsCorner::ApplyStoredVolume();
   engine::AudioEngine::getInstance()->playBackgroundMusic("MainSound.mp3", true);
   return true;
 }
@@ -53,9 +67,42 @@ std::vector<std::string> GameApplication::soundsToPreload() const {
 // transform that draws it, so the tap is exactly a finger on that picture: with the settings
 // closed the back button lies under the settings button and the tap opens the settings, as a
 // finger would.
-std::optional<engine::Vec2> GameApplication::keyTapPoint(const engine::GameKey& key) const {
+// The back key answers the grown-ups' panels first: it closes the question (nothing is called)
+// or leaves the parents' corner. On the main menu, where it would leave the app, it asks the
+// question first while the gate is on.
+bool GameApplication::takesKey(const engine::GameKey& key) const {
+  if (key.kind != engine::GameKey::Kind::Back) return false;
+  if (ParentGate::Showing() != nullptr || ParentsCorner::Showing() != nullptr) return true;
+  return dynamic_cast<MainMenu*>(RunningLayer()) != nullptr && ParentGate::IsOn();
+}
+
+void GameApplication::keyPressed(const engine::GameKey& key) {
+  if (key.kind != engine::GameKey::Kind::Back) return;
+  if (ParentGate* question = ParentGate::Showing()) {
+    question->Back();
+  } else if (ParentsCorner* corner = ParentsCorner::Showing()) {
+    corner->Leave();
+  } else if (engine::Node* layer = RunningLayer()) {
+    ParentGate::Open(layer, ParentGate::For::Back,
+                     [] { engine::Application::getInstance()->leave(); });
+  }
+}
+
+bool GameApplication::keepsChildIn() const {
+  return ParentGate::IsOn();
+}
+
+GameApplication* GameApplication::Current() {
+  return dynamic_cast<GameApplication*>(engine::Application::getInstance());
+}
+
+engine::Node* GameApplication::RunningLayer() {
   engine::Scene* running = engine::Director::getInstance()->getRunningScene();
-  engine::Node* layer = running != nullptr ? running->getLayer() : nullptr;
+  return running != nullptr ? running->getLayer() : nullptr;
+}
+
+std::optional<engine::Vec2> GameApplication::keyTapPoint(const engine::GameKey& key) const {
+  engine::Node* layer = RunningLayer();
   if (layer == nullptr || layer->getName() != "PlayArea") return std::nullopt;
   std::string target;
   if (key.kind == engine::GameKey::Kind::Back) {

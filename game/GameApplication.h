@@ -15,4 +15,18 @@ class GameApplication : public engine::Application {
   void initGLContextAttrs() override;
   std::vector<std::string> soundsToPreload() const override;
   std::optional<engine::Vec2> keyTapPoint(const engine::GameKey& key) const override;
+  bool takesKey(const engine::GameKey& key) const override;
+  void keyPressed(const engine::GameKey& key) override;
+  bool keepsChildIn() const override;
+
+  // The parent gate as the store held it at launch, kept here as the parents' corner changes
+  // it, so that the toy asks the store nothing more while it is played. Unnamed: the store does
+  // not name it (the toy as it always was).
+  enum class Gate { Unnamed, On, Off };
+  Gate gate = Gate::Unnamed;
+  // The running game's application object, or null (tests that build a scene on its own).
+  static GameApplication* Current();
+
+ private:
+  static engine::Node* RunningLayer();
 };

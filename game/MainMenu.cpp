@@ -6,6 +6,8 @@
 
 #include "DesignSpace.h"
 #include "InterfaceJNI.h"
+#include "ParentGate.h"
+#include "ParentsCorner.h"
 #include "SceneManager.h"
 
 namespace {
@@ -98,13 +100,17 @@ struct TapRow {
   engine::Sprite* MainMenu::*field;
   const char* effect;
   void (*then)();  // null: the sound is all
+  bool leavesToy;  // then asks the host for a page outside the toy: behind the parent gate
 };
 
 constexpr std::array<TapRow, 3> kTapTargets{{
-    {&MainMenu::Bt_More, "ClickOnButton.mp3", &InterfaceJNI::MoreGame},
-    {&MainMenu::Bt_Play, "ClickOnButton.mp3", &SceneManager::OnPlayArea},
-    {&MainMenu::Santa, "Santa_Hahaha.mp3", nullptr},
+    {&MainMenu::Bt_More, "ClickOnButton.mp3", &InterfaceJNI::MoreGame, true},
+    {&MainMenu::Bt_Play, "ClickOnButton.mp3", &SceneManager::OnPlayArea, false},
+    {&MainMenu::Santa, "Santa_Hahaha.mp3", nullptr, false},
 }};
+
+// The parents' corner's lock, top left, clear of the title and of Santa's walk.
+constexpr engine::Vec2 kParentsLock{40, 604};
 
 }  // namespace
 
@@ -127,6 +133,7 @@ bool MainMenu::init() {
 
   placeSprites();
   startEntrance();
+  ParentsCorner::AddLock(this, kParentsLock);
 
   TouchEnable(false);
   engine::ActionPtr welcome =
@@ -211,7 +218,11 @@ void MainMenu::TouchOnSprite() {
     // Cuts off whatever still sounds, the welcome voice included; the music plays on.
     engine::AudioEngine::getInstance()->stopAllEffects();
     design::playEffect(row.effect);
-    if (row.then != nullptr) row.then();
+    if (row.leavesToy) {
+      ParentGate::Guard(this, ParentGate::For::MoreGame, row.then);
+    } else if (row.then != nullptr) {
+      row.then();
+    }
     return;
   }
 }

@@ -5,6 +5,8 @@
 #include "DesignSpace.h"
 #include "InterfaceJNI.h"
 #include "Melodies.h"
+#include "ParentGate.h"
+#include "ParentsCorner.h"
 #include "SceneManager.h"
 
 // SpriteField's counterpart for the table below, which lives outside the anonymous namespace.
@@ -195,6 +197,9 @@ constexpr FanButton kFan[] = {
     {&PlayArea::Bt_Share, 4, 0.0f},
 };
 
+// The parents' corner's lock: top centre, between the settings row and the cards.
+constexpr engine::Vec2 kParentsLock{568, 604};
+
 constexpr double kCardPulse = 0.9;
 constexpr double kButtonPulse = 0.92;
 constexpr float kPulseHalf = 0.15f;
@@ -204,7 +209,7 @@ constexpr const char* kMenuMusic = "MainSound.mp3";
 constexpr const char* kSoundOnKey = "SoundOn";
 
 // Playing along.
-constexpr const char* kPlayAlongKey = "PlayAlong";
+constexpr const char* kPlayAlongKey = ParentsCorner::kPlayAlongKey;
 constexpr std::uint8_t kGlowOpacity = 170;  // a steady, soft light: the strike's flash is 255
 constexpr float kEndingDelay = 0.6f;        // after the last note, the cheer and the stars
 constexpr const char* kCheer = "Cheer.mp3";
@@ -357,6 +362,7 @@ bool PlayArea::init() {
   }
 
   SoundCheck();
+  ParentsCorner::AddLock(this, kParentsLock);
 
   Audio()->stopAllEffects();
   design::playEffect("Letsenjoymusicwithpiano.mp3");
@@ -576,14 +582,14 @@ void PlayArea::LikeTap() {
   Pulse(Bt_Like, kButtonPulse);
   design::playEffect(kMenuSound);
   MenuAnimation();
-  InterfaceJNI::RateGame();
+  ParentGate::Guard(this, ParentGate::For::RateGame, &InterfaceJNI::RateGame);
 }
 
 void PlayArea::ShareTap() {
   Audio()->stopAllEffects();
   Pulse(Bt_Share, kButtonPulse);
   design::playEffect(kMenuSound);
-  InterfaceJNI::Share();
+  ParentGate::Guard(this, ParentGate::For::Share, &InterfaceJNI::Share);
   MenuAnimation();
 }
 

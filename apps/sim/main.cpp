@@ -94,7 +94,7 @@ class Simulator : public engine::script::Performer {
         platform_.setWindowSize(c.window.width, c.window.height);
         break;
       case Command::Kind::Preset:
-        platform_.presetBool(c.text, c.value);
+        platform_.preset(c.text, c.value);
         break;
       case Command::Kind::HostLacks:
         if (!host_->lackMethod(c.text, error)) return kExitMalformed;

@@ -64,6 +64,12 @@ TEST(Launch, AsksTheEngineForEachStepInOrder) {
       {"scene", {{"op", "run"}, {"layer", "LoadingScreen"}}},
       {"store", {{"op", "set-bool"}, {"key", "SoundOn"}, {"value", "true"}}},
       {"store", {{"op", "flush"}}},
+      // Whether the store names the parent gate (read twice: on, else off or absent) ...
+      {"store", {{"op", "get-bool"}, {"key", "ParentGate"}, {"default", "false"}}},
+      {"store", {{"op", "get-bool"}, {"key", "ParentGate"}, {"default", "true"}}},
+      // ... and the parents' sound level, 0.7 when none is stored, for the audio service.
+      {"store", {{"op", "get-float"}, {"key", "Volume"}, {"default", "0.7"}}},
+      {"audio", {{"op", "set-volume"}, {"value", "0.7"}}},
       {"audio", {{"op", "play-music"}, {"file", "MainSound.mp3"}, {"loop", "true"}}},
   };
   const auto& events = platform.trace().events();
@@ -74,9 +80,10 @@ TEST(Launch, AsksTheEngineForEachStepInOrder) {
     EXPECT_EQ(events[*at].frame, 0u) << step.ev;
     from = *at + 1;
   }
-  // Each asked for once: one view, one scene, one music request.
+  // Each asked for once: one view, one scene, one level and one music request.
   for (const char* ev : {"gl-attributes", "view", "scene", "audio", "store"}) {
-    const std::size_t expected = std::string(ev) == "store" ? 2 : 1;
+    const std::size_t expected =
+        std::string(ev) == "store" ? 5 : (std::string(ev) == "audio" ? 2 : 1);
     EXPECT_EQ(platform.trace().count(ev), expected) << ev;
   }
   EXPECT_FLOAT_EQ(engine::Director::getInstance()->getAnimationInterval(), 1.0f / 60);
@@ -106,7 +113,7 @@ class LaunchSoundOnTest : public ::testing::TestWithParam<std::optional<bool>> {
 TEST_P(LaunchSoundOnTest, StoresSoundOnTrueAndStartsTheLoopingMusic) {
   HeadlessPlatform platform;
   GameApplication app;
-  if (GetParam().has_value()) platform.presetBool("SoundOn", *GetParam());
+  if (GetParam().has_value()) platform.preset("SoundOn", *GetParam());
   platform.launch();
   EXPECT_TRUE(platform.store().getBoolForKey("SoundOn", false));
   EXPECT_EQ(platform.audio().musicState(), RecordingAudio::MusicState::Playing);

@@ -52,7 +52,7 @@ const Melodies& Tunes() {
 class PlayAlong : public ::testing::Test {
  protected:
   void Build(bool on, const std::string& root = ContentWithMelodies("real", ProjectMelodies())) {
-    if (on) stage.platform.presetBool("PlayAlong", true);
+    if (on) stage.platform.preset("PlayAlong", true);
     stage.Build(1136, 640, true, root);
   }
   // The notes the tune played, in order, from the trace.
@@ -247,7 +247,7 @@ TEST_F(PlayAlong, AMissingOrDamagedMelodiesFileFallsBackToTheRecordings) {
            {"foreign", "[melodies]\njingle=3 3 3\n"},
            {"cut", "# pocket-melody-parade melodies 1\n13_jingle_bells.mp3\t3/1 3/1\n"}}) {
     PlayAreaStage fresh;
-    fresh.platform.presetBool("PlayAlong", true);
+    fresh.platform.preset("PlayAlong", true);
     fresh.Build(1136, 640, true, ContentWithMelodies(name, text));
     fresh.Tap(fresh.area->Rhymes_1);
     fresh.Seconds(0.5);

@@ -40,7 +40,7 @@ class PlayAreaControls : public ::testing::Test {
     const auto values =
         static_cast<engine::headless::TracingStore&>(stage.platform.store()).values();
     const auto it = values.find("SoundOn");
-    return it == values.end() ? std::nullopt : std::optional<bool>(it->second);
+    return it == values.end() ? std::nullopt : std::optional<bool>(std::get<bool>(it->second));
   }
 
   PlayAreaStage stage;
@@ -119,7 +119,7 @@ TEST_F(PlayAreaControls, MusicTapReadsTheStoreAfreshEveryTime) {
   stage.Seconds(1.5);
   EXPECT_EQ(PictureOf(stage.area->Bt_Music), "bt_music_off.png");
 
-  stage.platform.presetBool("SoundOn", true);  // changed behind the play area's back
+  stage.platform.preset("SoundOn", true);  // changed behind the play area's back
   OpenFanOut();
   stage.Forget();
   stage.Tap(stage.area->Bt_Music);

@@ -98,7 +98,7 @@ TEST_F(AudioTest, AMissingSoundWarnsOncePerFileAndIsStillRecorded) {
 
 TEST(TracingStore, RecordsEveryCallAroundTheMemoryStore) {
   HeadlessPlatform platform;
-  platform.presetBool("SoundOn", false);
+  platform.preset("SoundOn", false);
   EXPECT_EQ(platform.trace().events().size(), 0u);  // a preset is not a call of the game
   engine::KeyValueStore* store = engine::KeyValueStore::getInstance();
   ASSERT_EQ(store, &platform.store());
@@ -126,7 +126,7 @@ TEST(TracingStore, AFileStoreKeepsWhatWasFlushedForTheNextRun) {
   {
     HeadlessPlatform platform;
     platform.useFileStore(path);
-    platform.presetBool("Preset", true);
+    platform.preset("Preset", true);
     platform.store().setBoolForKey("SoundOn", false);
     platform.store().flush();
     platform.store().setBoolForKey("Unflushed", true);
@@ -134,7 +134,7 @@ TEST(TracingStore, AFileStoreKeepsWhatWasFlushedForTheNextRun) {
   HeadlessPlatform platform;
   platform.useFileStore(path);
   EXPECT_EQ(platform.tracingStore().values(),
-            (std::map<std::string, bool>{{"Preset", true}, {"SoundOn", false}}));
+            (engine::StoreValues{{"Preset", true}, {"SoundOn", false}}));
   EXPECT_EQ(platform.trace().count("warning"), 0u);
 }
 
@@ -149,7 +149,7 @@ TEST(TracingStore, AMissingFileIsCreatedEmptyAndAnExistingOneIsLeftAlone) {
   const std::string kept = "# pocket-melody-parade store 1\nSoundOn=false\n# end\n";
   pmp::test::writeFile(path, kept);
   platform.useFileStore(path);
-  platform.presetBool("New", true);
+  platform.preset("New", true);
   platform.tracingStore().createFileIfMissing();
   EXPECT_EQ(pmp::test::readFile(path), kept);
   EXPECT_EQ(platform.trace().count("store"), 0u);  // not calls of the game

@@ -28,7 +28,10 @@ TEST(SimScript, WellFormedLinesBecomeTheirCommands) {
   ASSERT_TRUE(parse("  preset SoundOn false\r"));
   EXPECT_EQ(c->kind, Command::Kind::Preset);
   EXPECT_EQ(c->text, "SoundOn");
-  EXPECT_FALSE(c->value);
+  EXPECT_EQ(c->value, engine::StoreValue(false));
+  // The parents' sound level is a number.
+  ASSERT_TRUE(parse("preset Volume 0.5"));
+  EXPECT_EQ(c->value, engine::StoreValue(0.5f));
 
   ASSERT_TRUE(parse("advance 1e-3"));
   EXPECT_DOUBLE_EQ(c->seconds, 0.001);
@@ -92,7 +95,8 @@ TEST(SimScript, MalformedLinesSayWhatIsWrong) {
       {"window -5 640", "must be positive"},
       {"window 1x 640", "bad number"},
       {"preset SoundOn", "preset takes a key"},
-      {"preset SoundOn 1", "true or false"},
+      {"preset SoundOn yes", "true, false or a number"},
+      {"preset Volume nan", "true, false or a number"},
       {"advance", "advance takes"},
       {"advance -1", "0 or more"},
       {"advance 1,5", "bad number"},

@@ -3,6 +3,8 @@
 #include "engine/Director.h"
 #include "engine/Log.h"
 
+#include <utility>
+
 namespace engine {
 
 namespace {
@@ -27,6 +29,16 @@ void Application::setAnimationInterval(float seconds) {
 
 std::optional<Vec2> Application::keyTapPoint(const GameKey& /*key*/) const {
   return std::nullopt;
+}
+
+void Application::setPlatform(bool handsToChild, std::uint32_t seed, std::function<void()> leave) {
+  handsToChild_ = handsToChild;
+  random_.seed(seed);
+  leave_ = std::move(leave);
+}
+
+void Application::leave() {
+  if (leave_) leave_();
 }
 
 Application* Application::getInstance() {

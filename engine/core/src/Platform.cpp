@@ -1,6 +1,7 @@
 #include "engine/Platform.h"
 
 #include <algorithm>
+#include <random>
 
 #include "engine/Application.h"
 #include "engine/Audio.h"
@@ -41,6 +42,10 @@ Engine::~Engine() {
   engineRunning = false;
 }
 
+std::uint32_t Platform::randomSeed() const {
+  return std::random_device{}();
+}
+
 void Engine::launch() {
   if (launched_) {
     warning("launch: the application was launched already");
@@ -57,6 +62,8 @@ void Engine::launch() {
     warning("launch: no application object was created");
     return;
   }
+  application->setPlatform(platform_.handsToChild(), platform_.randomSeed(),
+                           [this] { platform_.leave(); });
   platform_.audio().preloadEffects(application->soundsToPreload());
   application->initGLContextAttrs();
   application->applicationDidFinishLaunching();
@@ -102,7 +109,23 @@ std::optional<Vec2> Engine::keyTapPoint(GameKey key) const {
 }
 
 void Engine::key(GameKey key) {
+  Application* application = Application::getInstance();
+  if (application != nullptr && application->takesKey(key)) {
+    application->keyPressed(key);
+    return;
+  }
   if (const auto point = keyTapPoint(key)) tap(*point);
+}
+
+bool Engine::wantsKey(GameKey key) const {
+  const Application* application = Application::getInstance();
+  if (application != nullptr && application->takesKey(key)) return true;
+  return keyTapPoint(key).has_value();
+}
+
+bool Engine::keepsChildIn() const {
+  const Application* application = Application::getInstance();
+  return application != nullptr && application->keepsChildIn();
 }
 
 void Engine::background() {

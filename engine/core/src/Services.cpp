@@ -1,7 +1,11 @@
 // The services the game asks the platform for, and what it gets when the platform installs
 // none: silence and a store that forgets everything at exit.
+#include <cmath>
+#include <limits>
+
 #include "engine/Audio.h"
 #include "engine/MemoryStore.h"
+#include "engine/Numbers.h"
 #include "engine/Store.h"
 
 namespace engine {
@@ -42,13 +46,23 @@ void KeyValueStore::setInstance(KeyValueStore* store) {
   installedStore = store;
 }
 
-bool MemoryStore::getBoolForKey(const std::string& key, bool defaultValue) {
-  auto it = values_.find(key);
-  return it == values_.end() ? defaultValue : it->second;
+std::string storeValueText(const StoreValue& value) {
+  if (const bool* truth = std::get_if<bool>(&value)) return *truth ? "true" : "false";
+  return shortestText(std::get<float>(value));
 }
 
-void MemoryStore::setBoolForKey(const std::string& key, bool value) {
-  values_[key] = value;
+bool parseStoreValue(const std::string& text, StoreValue& value) {
+  if (text == "true" || text == "false") {
+    value = text == "true";
+    return true;
+  }
+  double number = 0.0;
+  if (!parseDecimal(text, number) || !std::isfinite(number) ||
+      std::abs(number) > std::numeric_limits<float>::max()) {
+    return false;
+  }
+  value = static_cast<float>(number);
+  return true;
 }
 
 }  // namespace engine

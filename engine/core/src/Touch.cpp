@@ -145,11 +145,15 @@ void EventDispatcher::dispatchTouches(TouchPhase phase, const std::vector<Touch>
     if (owner == nullptr || !l->enabled_ || !owner->isRunning()) continue;
     const TouchListener::Callback& callback = callbackFor(*l, phase);
     if (!callback) continue;
+    // Taken before the call-back, which may close the panel that swallows: the event that
+    // closed it is still its own.
+    const bool swallow = l->swallow_;
     owner->retain();
     // A copy: the call-back may replace itself on the listener while it runs.
     TouchListener::Callback running = callback;
     running(buffers.list, &event);
     owner->release();
+    if (swallow) break;
   }
   for (TouchListener* l : audience) l->release();
   if (outermost) dispatching_ = false;

@@ -91,20 +91,21 @@ std::string directoryOf(const std::string& path) {
 
 }  // namespace
 
-std::string formatStoreFile(const std::map<std::string, bool>& values) {
+std::string formatStoreFile(const StoreValues& values) {
   std::string text = FileStore::kHeader;
   text.push_back('\n');
   for (const auto& [key, value] : values) {
     text += escapeKey(key);
-    text += value ? "=true\n" : "=false\n";
+    text.push_back('=');
+    text += storeValueText(value);
+    text.push_back('\n');
   }
   text += FileStore::kFooter;
   text.push_back('\n');
   return text;
 }
 
-bool parseStoreFile(const std::string& text, std::map<std::string, bool>& values,
-                    std::string& error) {
+bool parseStoreFile(const std::string& text, StoreValues& values, std::string& error) {
   values.clear();
   const auto fail = [&](std::string what) {
     values.clear();
@@ -151,11 +152,9 @@ bool parseStoreFile(const std::string& text, std::map<std::string, bool>& values
     const std::size_t equals = line.rfind('=');
     if (equals == std::string_view::npos) return fail(where + "not a key=value line");
     const std::string_view valueText = line.substr(equals + 1);
-    bool value = false;
-    if (valueText == "true") {
-      value = true;
-    } else if (valueText != "false") {
-      return fail(where + "the value is neither true nor false");
+    StoreValue value;
+    if (!parseStoreValue(std::string(valueText), value)) {
+      return fail(where + "the value is neither true, false nor a number");
     }
     std::string key;
     if (!unescapeKey(line.substr(0, equals), key)) return fail(where + "bad %XX escape in the key");
@@ -249,11 +248,18 @@ void FileStore::load() {
 }
 
 bool FileStore::getBoolForKey(const std::string& key, bool defaultValue) {
-  const auto found = values_.find(key);
-  return found == values_.end() ? defaultValue : found->second;
+  return storedOr(values_, key, defaultValue);
 }
 
 void FileStore::setBoolForKey(const std::string& key, bool value) {
+  values_[key] = value;
+}
+
+float FileStore::getFloatForKey(const std::string& key, float defaultValue) {
+  return storedOr(values_, key, defaultValue);
+}
+
+void FileStore::setFloatForKey(const std::string& key, float value) {
   values_[key] = value;
 }
 

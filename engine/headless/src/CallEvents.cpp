@@ -30,6 +30,10 @@ void AudioCallEvents::isMusicPlaying(bool result) const {
   emit("is-music-playing", {{"result", JsonValue::of(result)}});
 }
 
+void AudioCallEvents::setVolume(float value) const {
+  emit("set-volume", {{"value", JsonValue::of(value)}});
+}
+
 void AudioCallEvents::emit(const char* op,
                            std::vector<std::pair<std::string, JsonValue>> fields) const {
   emitCall(trace_, "audio", op, std::move(fields));
@@ -43,6 +47,16 @@ void StoreCallEvents::getBool(const std::string& key, bool defaultValue, bool re
 
 void StoreCallEvents::setBool(const std::string& key, bool value) const {
   emit("set-bool", {{"key", JsonValue::of(key)}, {"value", JsonValue::of(value)}});
+}
+
+void StoreCallEvents::getFloat(const std::string& key, float defaultValue, float result) const {
+  emit("get-float", {{"key", JsonValue::of(key)},
+                     {"default", JsonValue::of(defaultValue)},
+                     {"result", JsonValue::of(result)}});
+}
+
+void StoreCallEvents::setFloat(const std::string& key, float value) const {
+  emit("set-float", {{"key", JsonValue::of(key)}, {"value", JsonValue::of(value)}});
 }
 
 void StoreCallEvents::emit(const char* op,

@@ -51,7 +51,7 @@ void HeadlessPlatform::useFileStore(const std::string& path) {
   store_->useFile(path);
 }
 
-void HeadlessPlatform::presetBool(const std::string& key, bool value) {
+void HeadlessPlatform::preset(const std::string& key, StoreValue value) {
   store_->preset(key, value);
 }
 
@@ -146,7 +146,8 @@ void HeadlessPlatform::dumpStore() {
     if (!first) values.push_back(',');
     first = false;
     values += jsonString(key);
-    values += value ? ":true" : ":false";
+    values.push_back(':');
+    values += storeValueText(value);
   }
   values.push_back('}');
   trace_.emit("store-dump", {{"values", JsonValue::raw(values)}});

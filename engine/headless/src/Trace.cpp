@@ -162,6 +162,16 @@ JsonValue JsonValue::of(const std::string& value) {
   return v;
 }
 
+JsonValue JsonValue::of(const std::vector<std::string>& texts) {
+  std::string json = "[";
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i > 0) json.push_back(',');
+    json += jsonString(texts[i]);
+  }
+  json.push_back(']');
+  return raw(std::move(json));
+}
+
 JsonValue JsonValue::raw(std::string json) {
   JsonValue v;
   v.kind = Kind::Raw;

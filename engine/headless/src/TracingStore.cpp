@@ -6,20 +6,31 @@
 
 namespace engine::headless {
 
+KeyValueStore& TracingStore::backing() {
+  if (file_) return *file_;
+  return memory_;
+}
+
 bool TracingStore::getBoolForKey(const std::string& key, bool defaultValue) {
-  const bool result =
-      file_ ? file_->getBoolForKey(key, defaultValue) : memory_.getBoolForKey(key, defaultValue);
+  const bool result = backing().getBoolForKey(key, defaultValue);
   events_.getBool(key, defaultValue, result);
   return result;
 }
 
 void TracingStore::setBoolForKey(const std::string& key, bool value) {
   events_.setBool(key, value);
-  if (file_) {
-    file_->setBoolForKey(key, value);
-  } else {
-    memory_.setBoolForKey(key, value);
-  }
+  backing().setBoolForKey(key, value);
+}
+
+float TracingStore::getFloatForKey(const std::string& key, float defaultValue) {
+  const float result = backing().getFloatForKey(key, defaultValue);
+  events_.getFloat(key, defaultValue, result);
+  return result;
+}
+
+void TracingStore::setFloatForKey(const std::string& key, float value) {
+  events_.setFloat(key, value);
+  backing().setFloatForKey(key, value);
 }
 
 void TracingStore::flush() {
@@ -37,15 +48,15 @@ void TracingStore::createFileIfMissing() {
   if (file_ && ::stat(file_->path().c_str(), &info) != 0 && errno == ENOENT) file_->flush();
 }
 
-void TracingStore::preset(const std::string& key, bool value) {
-  if (file_) {
-    file_->setBoolForKey(key, value);
+void TracingStore::preset(const std::string& key, StoreValue value) {
+  if (const bool* truth = std::get_if<bool>(&value)) {
+    backing().setBoolForKey(key, *truth);
   } else {
-    memory_.setBoolForKey(key, value);
+    backing().setFloatForKey(key, std::get<float>(value));
   }
 }
 
-std::map<std::string, bool> TracingStore::values() const {
+StoreValues TracingStore::values() const {
   return file_ ? file_->values() : memory_.values();
 }
 

@@ -100,6 +100,10 @@ void AudioMixer::resumeMusic() {
   post({Op::ResumeMusic, {}, 0});
 }
 
+void AudioMixer::setMasterGain(float gain) {
+  masterGain_.store(std::clamp(std::isfinite(gain) ? gain : 0.0f, 0.0f, 1.0f));
+}
+
 int AudioMixer::activeEffectsForTesting() {
   return activeEffects_.load();
 }
@@ -223,7 +227,15 @@ void AudioMixer::mix(float* out, int frames) {
       ++v;
     }
   }
-  for (int i = 0; i < frames * 2; ++i) out[i] = softLimit(out[i]);
+  const float target = masterGain_.load();
+  const float from = appliedGain_;
+  const float step = frames > 0 ? (target - from) / static_cast<float>(frames) : 0.0f;
+  for (int i = 0; i < frames; ++i) {
+    const float gain = from + step * static_cast<float>(i + 1);
+    out[i * 2] = softLimit(out[i * 2] * gain);
+    out[i * 2 + 1] = softLimit(out[i * 2 + 1] * gain);
+  }
+  appliedGain_ = target;
   activeEffects_.store(static_cast<int>(voices_.size()));
 }
 

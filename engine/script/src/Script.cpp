@@ -124,13 +124,18 @@ bool parseLine(const std::string& line, int number, std::optional<Command>& comm
       break;
     }
     case Command::Kind::Preset:
-      if (!wantArgs(2, "a key and true or false (preset KEY true|false)")) return false;
-      if (tokens[2] != "true" && tokens[2] != "false") {
-        error = "preset: the value must be true or false, not \"" + tokens[2] + "\"";
+      if (!wantArgs(2, "a key and a value (preset KEY true|false|NUMBER)")) return false;
+      if (tokens[2] == "true" || tokens[2] == "false") {
+        c.value = tokens[2] == "true";
+      } else if (double presetNumber = 0.0; parseNumber(tokens[2], presetNumber) &&
+                                            std::isfinite(presetNumber) &&
+                                            std::abs(presetNumber) <= 1e6) {
+        c.value = static_cast<float>(presetNumber);
+      } else {
+        error = "preset: the value must be true, false or a number, not \"" + tokens[2] + "\"";
         return false;
       }
       c.text = tokens[1];
-      c.value = tokens[2] == "true";
       break;
     case Command::Kind::HostLacks:
       if (!wantArgs(1, "one method name (host-lacks METHOD)")) return false;

@@ -49,12 +49,26 @@ EM_JS(void, pmp_set_canvas_pixels, (int w, int h), {
   canvas.width = w;
   canvas.height = h;
 });
-EM_JS(int, pmp_store_get, (const char* key), {
-  const v = localStorage.getItem(UTF8ToString(key));
-  return v === null ? -1 : (v === "true" ? 1 : 0);
+// The page's local storage. A browser may refuse it (a full quota, storage switched off, a
+// private mode): a read then finds nothing (-1) and a write says it failed (0), never throws.
+EM_JS(int, pmp_store_get, (const char* key, char* out, int size), {
+  try {
+    const v = localStorage.getItem(UTF8ToString(key));
+    if (v === null || lengthBytesUTF8(v) >= size) return -1;
+    stringToUTF8(v, out, size);
+    return 1;
+  } catch (e) {
+    return -1;
+  }
 });
-EM_JS(void, pmp_store_set, (const char* key, int value),
-      { localStorage.setItem(UTF8ToString(key), value ? "true" : "false"); });
+EM_JS(int, pmp_store_set, (const char* key, const char* value), {
+  try {
+    localStorage.setItem(UTF8ToString(key), UTF8ToString(value));
+    return 1;
+  } catch (e) {
+    return 0;
+  }
+});
 // The host's four calls: a share through the browser's share sheet where it has one; the others
 // (and share elsewhere) as hooks a page can set on window.pocketMelody.hooks; logged otherwise.
 EM_JS(void, pmp_host_call, (const char* method), {
@@ -323,19 +337,15 @@ class WebAudio : public AudioEngine {
   unsigned next_ = 1;
 };
 
-// The page's local storage ("SoundOn", "PlayAlong" as their own keys), or, with ?store=fresh,
-// a store that starts empty and forgets at the end. Values are written out on flush.
+// The page's local storage ("SoundOn", "PlayAlong", "ParentGate", "Volume" as their own keys),
+// or, with ?store=fresh, a store that starts empty and forgets at the end. Values are written
+// out on flush; a storage that refuses them leaves them in memory for the next flush, with one
+// warning.
 class PageStore : public KeyValueStore {
  public:
   PageStore(Trace* trace, bool fresh) : events_(trace), fresh_(fresh) {}
   bool getBoolForKey(const std::string& key, bool defaultValue) override {
-    bool result = defaultValue;
-    if (auto found = values_.find(key); found != values_.end()) {
-      result = found->second;
-    } else if (!fresh_) {
-      const int stored = pmp_store_get(key.c_str());
-      if (stored >= 0) result = stored == 1;
-    }
+    const bool result = storedOr(valuesWith(key), key, defaultValue);
     events_.getBool(key, defaultValue, result);
     return result;
   }
@@ -343,17 +353,45 @@ class PageStore : public KeyValueStore {
     events_.setBool(key, value);
     values_[key] = value;
   }
+  float getFloatForKey(const std::string& key, float defaultValue) override {
+    const float result = storedOr(valuesWith(key), key, defaultValue);
+    events_.getFloat(key, defaultValue, result);
+    return result;
+  }
+  void setFloatForKey(const std::string& key, float value) override {
+    events_.setFloat(key, value);
+    values_[key] = value;
+  }
   void flush() override {
     events_.flush();
     if (fresh_) return;
-    for (const auto& [key, value] : values_) pmp_store_set(key.c_str(), value ? 1 : 0);
+    bool written = true;
+    for (const auto& [key, value] : values_) {
+      written = pmp_store_set(key.c_str(), storeValueText(value).c_str()) == 1 && written;
+    }
+    if (!written && !warned_) {
+      warned_ = true;
+      warning("the browser's storage refuses the settings; they are kept while the page is open");
+    }
   }
-  void preset(const std::string& key, bool value) { values_[key] = value; }
+  void preset(const std::string& key, StoreValue value) { values_[key] = value; }
 
  private:
+  // The values, with key read from the page's storage first when this page has not yet.
+  const StoreValues& valuesWith(const std::string& key) {
+    if (fresh_ || values_.count(key) != 0) return values_;
+    char text[64];
+    StoreValue stored;
+    if (pmp_store_get(key.c_str(), text, sizeof text) == 1 && parseStoreValue(text, stored)) {
+      values_[key] = stored;
+    }
+    return values_;
+  }
+
   headless::StoreCallEvents events_;
   bool fresh_;
-  std::map<std::string, bool> values_;
+  bool warned_ = false;
+  StoreValues values_;
 };
 
 }  // namespace

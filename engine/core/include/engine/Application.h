@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -30,8 +33,28 @@ class Application {
   virtual std::vector<std::string> soundsToPreload() const { return {}; }
   // ... and the view point that a key of the keyboard taps in the running scene, if any.
   virtual std::optional<Vec2> keyTapPoint(const GameKey& key) const;
+  // A key the game acts on itself instead of as a tap (the back key while a question for
+  // grown-ups is open, say); keyPressed acts on it.
+  virtual bool takesKey(const GameKey& /*key*/) const { return false; }
+  virtual void keyPressed(const GameKey& /*key*/) {}
+  // Whether the game keeps a child in (asks before anything leaves it): a platform that can
+  // keep the screen whole and awake does so from the first touch.
+  virtual bool keepsChildIn() const { return false; }
+
+  // What the platform says of itself, set by the engine before launch: whether it hands the
+  // toy to a child (a device, a web page), the seed of the game's chance (fixed where runs must
+  // repeat: the simulator) and how to leave the app.
+  void setPlatform(bool handsToChild, std::uint32_t seed, std::function<void()> leave);
+  bool handsToChild() const { return handsToChild_; }
+  std::mt19937& random() { return random_; }
+  void leave();  // asks the platform to leave the app; nothing where it cannot
 
   static Application* getInstance();  // null before one is made
+
+ private:
+  bool handsToChild_ = false;
+  std::mt19937 random_;
+  std::function<void()> leave_;
 };
 
 }  // namespace engine

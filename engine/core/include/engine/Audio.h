@@ -20,6 +20,9 @@ class AudioEngine {
   // Sounds to have ready before they are first played (decoded ahead where the service
   // decodes); a service that needs nothing ahead ignores it.
   virtual void preloadEffects(const std::vector<std::string>& /*files*/) {}
+  // The level everything plays at, 0 (silent) .. 1 (the loudest the toy plays): the parents'
+  // sound level. A service that plays nothing ignores it.
+  virtual void setVolume(float /*level*/) {}
 
   // The installed service (not owned); a silent one when none is installed.
   static AudioEngine* getInstance();

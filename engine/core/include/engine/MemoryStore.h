@@ -1,6 +1,5 @@
 #pragma once
 
-#include <map>
 #include <string>
 
 #include "engine/Store.h"
@@ -11,14 +10,20 @@ namespace engine {
 // headless platform starts with. flush() has nowhere to write to.
 class MemoryStore : public KeyValueStore {
  public:
-  bool getBoolForKey(const std::string& key, bool defaultValue) override;
-  void setBoolForKey(const std::string& key, bool value) override;
+  bool getBoolForKey(const std::string& key, bool defaultValue) override {
+    return storedOr(values_, key, defaultValue);
+  }
+  void setBoolForKey(const std::string& key, bool value) override { values_[key] = value; }
+  float getFloatForKey(const std::string& key, float defaultValue) override {
+    return storedOr(values_, key, defaultValue);
+  }
+  void setFloatForKey(const std::string& key, float value) override { values_[key] = value; }
   void flush() override {}
-  const std::map<std::string, bool>& values() const { return values_; }
+  const StoreValues& values() const { return values_; }
   void clear() { values_.clear(); }
 
  private:
-  std::map<std::string, bool> values_;
+  StoreValues values_;
 };
 
 }  // namespace engine

@@ -12,10 +12,10 @@ class Node;
 class Scene;
 struct GLContextAttrs;
 
-// One field of a game's own report: a text, a whole number or a truth value.
+// One field of a game's own report: a text, a whole number, a truth value or a list of texts.
 struct ReportField {
   std::string key;
-  std::variant<std::string, long long, bool> value;
+  std::variant<std::string, long long, bool, std::vector<std::string>> value;
 };
 
 // What the engine reports of itself to the platform: the headless backend writes it to the

@@ -41,6 +41,15 @@ class Platform {
   // platform does what stands in for it (the stand-in VM, or a plain call of the entry point
   // without a VM). Afterwards an Application is registered, or the launch warns and stops.
   virtual void loadGame() = 0;
+  // A platform that hands the toy to a child (the device, the web page): the game starts
+  // guarded there at a first run. Elsewhere (the simulator, the desktop) a parent plays.
+  virtual bool handsToChild() const { return false; }
+  // The seed of the game's chance (the questions for grown-ups): fresh on every run, except
+  // where runs must repeat (the simulator), which gives a fixed one.
+  virtual std::uint32_t randomSeed() const;
+  // The game asks to leave the app (the system's back key on the main menu, past the parent
+  // gate); a platform without a system to go back to stays.
+  virtual void leave() {}
 };
 
 // A key of a keyboard, in the toy's own words: the row that plays the instrument (1..11 from
@@ -78,9 +87,14 @@ class Engine {
   void touch(TouchPhase phase, const std::vector<Vec2>& viewPoints);  // ids 0, 1, ... in order
   void touch(TouchPhase phase, const std::vector<Touch>& touches);    // ids of the platform's
   void tap(Vec2 viewPoint);  // began then ended, no frame between
-  // The key's tap, when the running scene has something under that key.
+  // The key: what the game does with it itself, else its tap, when the running scene has
+  // something under that key.
   void key(GameKey key);
   std::optional<Vec2> keyTapPoint(GameKey key) const;
+  // Whether key() does anything with the key (else it is the system's: the back key leaves).
+  bool wantsKey(GameKey key) const;
+  // Whether the game keeps the child in (its parent gate is on): a page asks for full screen.
+  bool keepsChildIn() const;
 
   void background();  // the application's background hook
   void foreground();

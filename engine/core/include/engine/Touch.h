@@ -40,12 +40,17 @@ class TouchListener : public Ref {
   Callback onTouchesCancelled;
   void setEnabled(bool enabled);  // reported to the observer with the owner node
   bool isEnabled() const { return enabled_; }
+  // A swallowing listener (a panel over the scene) keeps the events it hears from every
+  // listener below it.
+  void setSwallowTouches(bool swallow) { swallow_ = swallow; }
+  bool isSwallowTouches() const { return swallow_; }
   Node* getOwner() const { return owner_; }
 
  private:
   friend class EventDispatcher;
   TouchListener() = default;
   bool enabled_ = true;
+  bool swallow_ = false;
   Node* owner_ = nullptr;
 };
 

@@ -11,7 +11,10 @@ namespace engine {
 //
 //     # pocket-melody-parade store 1
 //     SoundOn=true
+//     Volume=0.7
 //     # end
+//
+// A value is true, false or a decimal number.
 //
 // The file is read once, at construction; flush() writes every value anew. A write goes to
 // "<path>.tmp", is synced, and is renamed over the file, so a crash leaves either the old file
@@ -28,10 +31,12 @@ class FileStore : public KeyValueStore {
 
   bool getBoolForKey(const std::string& key, bool defaultValue) override;
   void setBoolForKey(const std::string& key, bool value) override;
+  float getFloatForKey(const std::string& key, float defaultValue) override;
+  void setFloatForKey(const std::string& key, float value) override;
   void flush() override;
 
   const std::string& path() const { return path_; }
-  const std::map<std::string, bool>& values() const { return values_; }
+  const StoreValues& values() const { return values_; }
   // Whether the last flush reached the disk (true before the first).
   bool lastFlushSucceeded() const { return lastFlushOk_; }
 
@@ -45,15 +50,14 @@ class FileStore : public KeyValueStore {
   std::string path_;  // as given, for messages
   std::string file_;  // the file behind it, links followed
   bool keepAside_ = false;
-  std::map<std::string, bool> values_;
+  StoreValues values_;
   bool lastFlushOk_ = true;
 };
 
 // Store contents as the file holds them, and back. Keys are written with '%', '=' and control
 // characters as %XX so that any key survives a round trip on one line.
-std::string formatStoreFile(const std::map<std::string, bool>& values);
+std::string formatStoreFile(const StoreValues& values);
 // Parses a whole file; on a fault returns false and says what is wrong in `error`.
-bool parseStoreFile(const std::string& text, std::map<std::string, bool>& values,
-                    std::string& error);
+bool parseStoreFile(const std::string& text, StoreValues& values, std::string& error);
 
 }  // namespace engine

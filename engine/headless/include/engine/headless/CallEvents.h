@@ -21,6 +21,7 @@ class AudioCallEvents {
   void pauseMusic() const { emit("pause-music", {}); }
   void resumeMusic() const { emit("resume-music", {}); }
   void isMusicPlaying(bool result) const;
+  void setVolume(float value) const;
 
  private:
   void emit(const char* op, std::vector<std::pair<std::string, JsonValue>> fields) const;
@@ -33,6 +34,8 @@ class StoreCallEvents {
   explicit StoreCallEvents(Trace* trace) : trace_(trace) {}
   void getBool(const std::string& key, bool defaultValue, bool result) const;
   void setBool(const std::string& key, bool value) const;
+  void getFloat(const std::string& key, float defaultValue, float result) const;
+  void setFloat(const std::string& key, float value) const;
   void flush() const { emit("flush", {}); }
 
  private:

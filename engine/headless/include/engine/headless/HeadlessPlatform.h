@@ -33,7 +33,7 @@ class HeadlessPlatform : public Platform {
   void setContentRoot(const std::string& directory);
   // Replaces the memory store with a file store at `path` (created on the first flush).
   void useFileStore(const std::string& path);
-  void presetBool(const std::string& key, bool value);  // the store holds it, unrecorded
+  void preset(const std::string& key, StoreValue value);  // the store holds it, unrecorded
 
   // The host loads the library and the engine starts the registered Application:
   // context attributes, then launch finished. Emits the "launch" moment at t 0, frame 0.
@@ -74,8 +74,19 @@ class HeadlessPlatform : public Platform {
   KeyValueStore& store() override;
   EngineObserver& observer() override;
   void loadGame() override;
+  // The simulator's questions are the same on every run and machine.
+  static constexpr std::uint32_t kRandomSeed = 1136640;
+  std::uint32_t randomSeed() const override { return kRandomSeed; }
+  // As the device and the web page do (tests of what they start with); off by default.
+  bool handsToChild() const override { return handsToChild_; }
+  void setHandsToChild(bool on) { handsToChild_ = on; }
+  // How often the game asked to leave the app.
+  void leave() override { ++leaves_; }
+  int leaves() const { return leaves_; }
 
  private:
+  bool handsToChild_ = false;
+  int leaves_ = 0;
   Trace trace_;
   std::unique_ptr<EngineObserver> observer_;
   std::unique_ptr<RecordingAudio> audio_;

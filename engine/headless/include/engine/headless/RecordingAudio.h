@@ -33,7 +33,12 @@ class RecordingAudio : public AudioEngine {
   void pauseBackgroundMusic() override;
   void resumeBackgroundMusic() override;
   bool isBackgroundMusicPlaying() override;
+  void setVolume(float level) override {
+    volume_ = level;
+    events_.setVolume(level);
+  }
 
+  float volume() const { return volume_; }
   MusicState musicState() const { return state_; }
   const std::string& musicFile() const { return musicFile_; }  // the last one asked for
   bool musicLoops() const { return musicLoop_; }
@@ -45,6 +50,7 @@ class RecordingAudio : public AudioEngine {
   MusicState state_ = MusicState::Stopped;
   std::string musicFile_;
   bool musicLoop_ = false;
+  float volume_ = 1.0f;
   unsigned nextEffectId_ = 1;
   std::set<std::string> warned_;
 };

@@ -30,6 +30,7 @@ struct JsonValue {
   static JsonValue of(std::uint64_t value) { return of(static_cast<long long>(value)); }
   static JsonValue of(const std::string& value);
   static JsonValue of(const char* value) { return of(std::string(value)); }
+  static JsonValue of(const std::vector<std::string>& texts);  // an array of texts
   static JsonValue raw(std::string json);
   std::string json() const;
 };

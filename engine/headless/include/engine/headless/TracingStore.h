@@ -1,6 +1,5 @@
 #pragma once
 
-#include <map>
 #include <memory>
 #include <string>
 
@@ -20,6 +19,8 @@ class TracingStore : public KeyValueStore {
 
   bool getBoolForKey(const std::string& key, bool defaultValue) override;
   void setBoolForKey(const std::string& key, bool value) override;
+  float getFloatForKey(const std::string& key, float defaultValue) override;
+  void setFloatForKey(const std::string& key, float value) override;
   void flush() override;
 
   // Keeps the values in this file from now on, starting from what the file holds.
@@ -28,10 +29,11 @@ class TracingStore : public KeyValueStore {
   // Writes the file now when there is none yet, so that it exists from the start of a run.
   void createFileIfMissing();
   // What a previous run left in the store; not a call of the game, so not recorded.
-  void preset(const std::string& key, bool value);
-  std::map<std::string, bool> values() const;
+  void preset(const std::string& key, StoreValue value);
+  StoreValues values() const;
 
  private:
+  KeyValueStore& backing();  // the file's store, or the memory's
   StoreCallEvents events_;
   MemoryStore memory_;
   std::unique_ptr<FileStore> file_;

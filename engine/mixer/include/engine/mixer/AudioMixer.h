@@ -47,6 +47,10 @@ class AudioMixer {
   void stopMusic();
   void pauseMusic();
   void resumeMusic();
+  // The master level (the parents' sound level), 0 (silent) .. 1; the next block starts at it,
+  // ramped over that block so that the change makes no click.
+  void setMasterGain(float gain);
+  float masterGain() const { return masterGain_.load(); }
   // The generation of the last music that played to its end without looping.
   std::uint64_t musicEndedGeneration() const { return musicEnded_.load(); }
 
@@ -83,6 +87,7 @@ class AudioMixer {
   std::vector<Request> pending_;                     // guarded by mutex_
   std::vector<std::shared_ptr<const Pcm>> retired_;  // guarded: freed off the mixing thread
   std::atomic<std::uint64_t> musicEnded_{0};
+  std::atomic<float> masterGain_{1.0f};
 
   // Owned by the mixing thread.
   std::vector<Request> taken_;
@@ -94,6 +99,7 @@ class AudioMixer {
   std::uint64_t musicExpected_ = 0;
   std::uint64_t musicGeneration_ = 0;
   std::atomic<int> activeEffects_{0};
+  float appliedGain_ = 1.0f;  // the master gain the last block ended at
 };
 
 // The master stage: unity below 0.8, then a smooth knee that never exceeds full scale, so that

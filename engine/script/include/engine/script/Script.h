@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Store.h"
 #include "engine/Touch.h"
 #include "engine/Types.h"
 
@@ -38,7 +39,7 @@ struct Command {
   int line = 0;
   std::string name;          // the command word as written
   std::string text;          // preset key, host method, wrapper, screenshot file
-  bool value = false;        // preset value
+  engine::StoreValue value;  // preset value: true, false or a number
   double seconds = 0.0;      // advance
   std::uint64_t frames = 0;  // frames
   engine::Size window;       // window

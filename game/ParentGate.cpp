@@ -1,0 +1,245 @@
+#include "ParentGate.h"
+
+#include <random>
+#include <utility>
+
+#include "DesignSpace.h"
+#include "GameApplication.h"
+
+namespace {
+
+// Panel positions, in design units from the screen's centre (scaled by scaleMin).
+constexpr engine::Vec2 kSign{-262, 168};
+constexpr engine::Vec2 kFirst{-185, 90};
+constexpr engine::Vec2 kPlus{-110, 90};
+constexpr engine::Vec2 kSecond{-35, 90};
+constexpr engine::Vec2 kAsk{140, 90};
+// The answer's two boxes inside the ask picture, and the size of a digit written into one.
+constexpr engine::Vec2 kAnswerBox[2] = {{133, 90}, {205, 90}};
+constexpr float kAnswerScale = 0.8f;
+// Two rows of five: 1 to 5, then 6 to 9 and 0, as on a telephone's pad.
+constexpr float kKeyColumns[5] = {-208, -104, 0, 104, 208};
+constexpr float kKeyRows[2] = {-30, -134};
+constexpr std::uint8_t kShadeOpacity = 170;
+constexpr float kShadePicture = 16.0f;  // Gate_Shade.png's size, stretched over the window
+constexpr int kTopmost = 1000;          // over everything the scene draws
+constexpr const char* kKeySound = "ClickOnButton.mp3";
+constexpr double kKeyPulse = 0.9;
+constexpr float kPulseHalf = 0.1f;
+
+int KeypadRowOf(int digit) {
+  return digit >= 1 && digit <= 5 ? 0 : 1;
+}
+int KeypadColumnOf(int digit) {
+  return digit == 0 ? 4 : (digit - 1) % 5;
+}
+
+std::string DigitPicture(int digit) {
+  return "Gate_Digit_" + std::to_string(digit) + ".png";
+}
+
+}  // namespace
+
+const char* ParentGateFor(ParentGate::For what) {
+  switch (what) {
+    case ParentGate::For::RateGame:
+      return "RateGame";
+    case ParentGate::For::Share:
+      return "Share";
+    case ParentGate::For::MoreGame:
+      return "MoreGame";
+    case ParentGate::For::Back:
+      return "Back";
+    case ParentGate::For::Corner:
+      return "corner";
+  }
+  return "";
+}
+
+bool ParentGate::IsOn() {
+  const GameApplication* game = GameApplication::Current();
+  return game != nullptr && game->gate == GameApplication::Gate::On;
+}
+
+bool ParentGate::IsChosen() {
+  const GameApplication* game = GameApplication::Current();
+  return game != nullptr && game->gate != GameApplication::Gate::Unnamed;
+}
+
+void ParentGate::SetOn(bool on) {
+  engine::KeyValueStore* store = engine::KeyValueStore::getInstance();
+  store->setBoolForKey(kStoreKey, on);
+  store->flush();
+  if (GameApplication* game = GameApplication::Current()) {
+    game->gate = on ? GameApplication::Gate::On : GameApplication::Gate::Off;
+  }
+}
+
+void ParentGate::Guard(engine::Node* layer, For what, std::function<void()> call) {
+  if (!IsOn()) {
+    call();
+    return;
+  }
+  Open(layer, what, std::move(call));
+}
+
+ParentGate* ParentGate::Open(engine::Node* layer, For what, std::function<void()> onPass) {
+  if (ParentGate* open = Showing()) open->Close("failed", "outside");
+  ParentGate* gate = engine::createZeroFilled<ParentGate>();
+  if (gate == nullptr) return nullptr;
+  gate->what = what;
+  gate->onPass = std::move(onPass);
+  layer->addChild(gate, kTopmost);
+  gate->Ask();
+  return gate;
+}
+
+ParentGate* ParentGate::Showing() {
+  engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+  engine::Node* layer = scene != nullptr ? scene->getLayer() : nullptr;
+  if (layer == nullptr) return nullptr;
+  // Over the scene's layer, or over a panel of it (switching the gate off in the corner).
+  if (auto* gate = dynamic_cast<ParentGate*>(layer->findNamed("ParentGate"))) return gate;
+  return nullptr;
+}
+
+std::vector<std::string> ParentGate::KeypadNames() {
+  std::vector<std::string> names;
+  for (int digit = 0; digit <= 9; ++digit) names.push_back("Gate_Key_" + std::to_string(digit));
+  return names;
+}
+
+ParentGate::ParentGate() {
+  setName("ParentGate");
+}
+
+engine::Vec2 ParentGate::Place(engine::Vec2 offset) const {
+  const engine::Size window = engine::Director::getInstance()->getWinSize();
+  return {window.width / 2 + offset.x * scaleMin, window.height / 2 + offset.y * scaleMin};
+}
+
+bool ParentGate::init() {
+  if (!Layer::init()) return false;
+  const engine::Size window = engine::Director::getInstance()->getWinSize();
+  scaleMin = design::scalesFor(window).scaleMin;
+
+  const auto add = [this](const std::string& picture, const char* name, engine::Vec2 offset) {
+    engine::Sprite* sprite = engine::Sprite::create(picture);
+    sprite->setName(name);
+    sprite->setPosition(Place(offset));
+    sprite->setScale(scaleMin);
+    addChild(sprite);
+    return sprite;
+  };
+  Gate_Shade = add("Gate_Shade.png", "Gate_Shade", {0, 0});
+  Gate_Shade->setScaleX(window.width / kShadePicture);
+  Gate_Shade->setScaleY(window.height / kShadePicture);
+  Gate_Shade->setOpacity(kShadeOpacity);
+  Gate_Panel = add("Gate_Panel.png", "Gate_Panel", {0, 0});
+  Gate_Sign = add("Gate_Sign.png", "Gate_Sign", kSign);
+  Gate_First = add(DigitPicture(0), "Gate_First", kFirst);
+  Gate_Plus = add("Gate_Plus.png", "Gate_Plus", kPlus);
+  Gate_Second = add(DigitPicture(0), "Gate_Second", kSecond);
+  Gate_Ask = add("Gate_Ask.png", "Gate_Ask", kAsk);
+  const std::vector<std::string> names = KeypadNames();
+  for (int digit = 0; digit <= 9; ++digit) {
+    Gate_Key[digit] = add("Gate_Key_" + std::to_string(digit) + ".png", names[digit].c_str(),
+                          {kKeyColumns[KeypadColumnOf(digit)], kKeyRows[KeypadRowOf(digit)]});
+  }
+
+  // The panel hears every touch first and keeps it from the scene under it.
+  touchListener = engine::TouchListener::create();
+  touchListener->setSwallowTouches(true);
+  touchListener->onTouchesBegan = [this](const std::vector<engine::Touch*>& touches,
+                                         engine::Event*) { OnTouchesBegan(touches); };
+  const auto ignore = [](const std::vector<engine::Touch*>&, engine::Event*) {};
+  touchListener->onTouchesMoved = ignore;
+  touchListener->onTouchesEnded = ignore;
+  touchListener->onTouchesCancelled = ignore;
+  engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
+      touchListener, this);
+  return true;
+}
+
+// A new sum at every opening: two numbers from 2 to 9 that make 10 to 18, never the sum of the
+// opening before.
+void ParentGate::Ask() {
+  // The sum asked last, by the application that asked it (a test's next application starts
+  // afresh).
+  static const engine::Application* lastAsker = nullptr;
+  static int lastFirst = 0;
+  static int lastSecond = 0;
+  engine::Application* application = engine::Application::getInstance();
+  if (application != lastAsker) lastFirst = lastSecond = 0;
+  lastAsker = application;
+  std::mt19937 fallback(std::random_device{}());
+  std::mt19937& random = application != nullptr ? application->random() : fallback;
+  std::uniform_int_distribution<int> number(2, 9);
+  do {
+    first = number(random);
+    second = number(random);
+  } while (first + second < 10 || (first == lastFirst && second == lastSecond));
+  lastFirst = first;
+  lastSecond = second;
+  answered = 0;
+  Gate_First->setTexture(DigitPicture(first));
+  Gate_Second->setTexture(DigitPicture(second));
+
+  scheduleOnce([this](float) { Close("timeout", nullptr); }, kTimeout, "ParentGateTimeout");
+  engine::report("parent-gate", {{"op", std::string("open")},
+                                 {"for", std::string(ParentGateFor(what))},
+                                 {"question", std::to_string(first) + "+" + std::to_string(second)},
+                                 {"answer", static_cast<long long>(Answer())},
+                                 {"keypad", KeypadNames()}});
+}
+
+void ParentGate::OnTouchesBegan(const std::vector<engine::Touch*>& touches) {
+  if (touches.empty() || touches.front() == nullptr) return;
+  const engine::Vec2 point = convertToNodeSpace(design::firstTouchWorld(touches));
+  for (int digit = 0; digit <= 9; ++digit) {
+    if (Gate_Key[digit]->getBoundingBox().contains(point)) {
+      Digit(digit);
+      return;
+    }
+  }
+  Close("failed", "outside");
+}
+
+void ParentGate::Digit(int digit) {
+  const int expected = answered == 0 ? Answer() / 10 : Answer() % 10;
+  if (digit != expected) {
+    Close("failed", "wrong");
+    return;
+  }
+  design::playEffect(kKeySound);
+  engine::Sprite* key = Gate_Key[digit];
+  key->runAction(
+      engine::sequence(engine::scaleTo(kPulseHalf, design::pulseScale(scaleMin, kKeyPulse)),
+                       engine::scaleTo(kPulseHalf, scaleMin)));
+  // The digit goes into its box, so the grown-up sees what was taken.
+  engine::Sprite* written = engine::Sprite::create(DigitPicture(digit));
+  written->setName(answered == 0 ? "Gate_Answer_1" : "Gate_Answer_2");
+  written->setPosition(Place(kAnswerBox[answered]));
+  written->setScale(scaleMin * kAnswerScale);
+  addChild(written);
+  if (++answered < 2) return;
+  std::function<void()> pass = std::move(onPass);
+  Close("passed", nullptr);
+  if (pass) pass();
+}
+
+void ParentGate::Back() {
+  Close("failed", "back");
+}
+
+void ParentGate::Close(const char* op, const char* how) {
+  std::vector<engine::ReportField> fields = {{"op", std::string(op)},
+                                             {"for", std::string(ParentGateFor(what))}};
+  if (how != nullptr) fields.push_back({"how", std::string(how)});
+  engine::report("parent-gate", fields);
+  onPass = nullptr;
+  unschedule("ParentGateTimeout");
+  // The listener and the timer go with the node; the dispatcher holds it while a touch is
+  // being delivered to it.
+  removeFromParent();
+}
