@@ -95,6 +95,29 @@ TEST(AudioMixer, TwoLoudNotesTogetherStayBelowFullScaleWithoutFlatTops) {
   EXPECT_LT(longest, 2);
 }
 
+TEST(AudioMixer, TheMasterGainScalesEverythingFromTheNextBlockWithoutAStep) {
+  AudioMixer mixer(kRate);
+  const auto tone = fixtures::sine(440, 1.0, kRate, 0.5);
+  mixer.playEffect(stereo(tone), false, 1, 0, 1);
+  mixBlocks(mixer, 1);
+  mixer.setMasterGain(0.5f);
+  const std::vector<float> ramp = mixBlocks(mixer, 1);  // from 1 down to 0.5 over one block
+  const std::vector<float> after = mixBlocks(mixer, 1);
+  for (std::size_t i = 0; i < kPeriod; ++i) {
+    ASSERT_FLOAT_EQ(after[i * 2], tone[2 * kPeriod + i] * 0.5f) << i;
+    const float gain = 1.0f - 0.5f * static_cast<float>(i + 1) / kPeriod;
+    ASSERT_NEAR(ramp[i * 2], tone[kPeriod + i] * gain, 1e-6f) << i;
+  }
+  mixer.setMasterGain(0.0f);
+  mixBlocks(mixer, 1);
+  EXPECT_EQ(peak(mixBlocks(mixer, 1)), 0.0f);
+  // Out of range is held to 0 .. 1.
+  mixer.setMasterGain(3.0f);
+  EXPECT_EQ(mixer.masterGain(), 1.0f);
+  mixer.setMasterGain(std::nanf(""));
+  EXPECT_EQ(mixer.masterGain(), 0.0f);
+}
+
 TEST(AudioMixer, QuietNotesTogetherAreTheirExactSum) {
   AudioMixer mixer(kRate);
   const auto a = fixtures::sine(440, 0.1, kRate, 0.3);

@@ -75,6 +75,23 @@ TEST_F(FileStoreTest, FlushWritesAReadableFileThatTheNextStoreReads) {
   EXPECT_TRUE(recorder_.warnings.empty());
 }
 
+TEST_F(FileStoreTest, NumbersAreKeptBesideTruthValuesAndReadOnlyAsNumbers) {
+  {
+    engine::FileStore store(path_);
+    store.setBoolForKey("SoundOn", true);
+    store.setFloatForKey("Volume", 0.7f);
+    store.flush();
+  }
+  EXPECT_EQ(read(), "# pocket-melody-parade store 1\nSoundOn=true\nVolume=0.7\n# end\n");
+  engine::FileStore again(path_);
+  EXPECT_TRUE(recorder_.warnings.empty());
+  EXPECT_EQ(again.getFloatForKey("Volume", 0.0f), 0.7f);
+  // A key read as the other kind than it holds reads as absent.
+  EXPECT_TRUE(again.getBoolForKey("Volume", true));
+  EXPECT_FALSE(again.getBoolForKey("Volume", false));
+  EXPECT_EQ(again.getFloatForKey("SoundOn", 0.25f), 0.25f);
+}
+
 TEST_F(FileStoreTest, KeysWithAnyCharactersSurviveARoundTrip) {
   const std::vector<std::string> keys = {"a=b",       "50%",  "#start",  "line\nbreak",
                                          "tab\there", "über", " spaced "};
@@ -153,6 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"Foreign", "[settings]\nSoundOn=1\n", "not a store file"},
         BadFile{"OtherVersion", "# pocket-melody-parade store 7\n# end\n", "unsupported"},
         BadFile{"BadValue", kHead + "SoundOn=yes\n# end\n", "line 2: the value"},
+        BadFile{"NumberOutOfRange", kHead + "Volume=1e999\n# end\n", "line 2: the value"},
+        BadFile{"NotANumber", kHead + "Volume=nan\n# end\n", "line 2: the value"},
         BadFile{"NoEquals", kHead + "SoundOn\n# end\n", "line 2: not a key=value"},
         BadFile{"EmptyKey", kHead + "=true\n# end\n", "line 2: empty key"},
         BadFile{"BadEscape", kHead + "Sound%4=true\n# end\n", "escape"},

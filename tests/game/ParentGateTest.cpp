@@ -1,0 +1,431 @@
+// The parent gate and the parents' corner, through the whole game on the headless platform: the
+// question before each host call that leaves the toy, how it passes and how it fails, the
+// panel keeping touches from the scene under it, the corner's switches kept across runs, the
+// back key, and the first run of a platform that hands the toy to a child.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "GameApplication.h"
+#include "MainMenu.h"
+#include "ParentGate.h"
+#include "ParentsCorner.h"
+#include "PlayArea.h"
+#include "engine/Engine.h"
+#include "engine/Platform.h"
+#include "engine/headless/HeadlessPlatform.h"
+#include "engine/headless/TracingStore.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::headless::HeadlessPlatform;
+using engine::headless::TraceEvent;
+
+constexpr double kMenuReady = 9.0;  // loading screen, then the menu's entrance
+
+class Game {
+ public:
+  explicit Game(const std::vector<std::pair<std::string, engine::StoreValue>>& presets = {},
+                const std::string& storeFile = "", bool handsToChild = false) {
+    if (!storeFile.empty()) platform.useFileStore(storeFile);
+    for (const auto& [key, value] : presets) platform.preset(key, value);
+    platform.setHandsToChild(handsToChild);
+    platform.launch();
+    platform.advance(kMenuReady);
+  }
+
+  engine::Node* Layer() {
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    return scene != nullptr ? scene->getLayer() : nullptr;
+  }
+  engine::Node* Find(const std::string& name) { return Layer()->findNamed(name); }
+
+  engine::Vec2 ViewCentre(const engine::Node* node) {
+    const engine::Rect box = node->getBoundingBox();
+    const engine::Vec2 world = node->getParent()->convertToWorldSpace(
+        {(box.minX + box.maxX) / 2, (box.minY + box.maxY) / 2});
+    return {world.x, engine::Director::getInstance()->getWinSize().height - world.y};
+  }
+  void Tap(const std::string& name) {
+    engine::Node* node = Find(name);
+    ASSERT_NE(node, nullptr) << name;
+    platform.tap(ViewCentre(node));
+  }
+  void ToPlayArea() {
+    Tap("Bt_Play");
+    platform.advance(1.0);
+    ASSERT_EQ(Layer()->getName(), "PlayArea");
+  }
+  // Opens the settings fan-out and waits until its buttons stand in their slots.
+  void OpenSettings() {
+    Tap("Bt_Setting");
+    platform.advance(1.5);
+  }
+  // Holds a finger on the parents' lock for `seconds`, then lifts it.
+  void HoldLock(double seconds) {
+    engine::Node* lock = Find("Bt_Parents");
+    ASSERT_NE(lock, nullptr);
+    const engine::Vec2 at = ViewCentre(lock);
+    platform.touch(engine::TouchPhase::Began, {at});
+    platform.advance(seconds);
+    platform.touch(engine::TouchPhase::Ended, {at});
+  }
+
+  std::vector<const TraceEvent*> Gate(const char* op) {
+    return platform.trace().find("parent-gate", {{"op", op}});
+  }
+  // The grown-up reads the last question and taps its answer's two digits.
+  void Answer() {
+    const auto opened = Gate("open");
+    ASSERT_FALSE(opened.empty());
+    const long long answer = std::stoll(opened.back()->get("answer")->json());
+    Tap("Gate_Key_" + std::to_string(answer / 10));
+    Tap("Gate_Key_" + std::to_string(answer % 10));
+  }
+  // Host requests that reached the bridge (no VM here: it says so, naming the method).
+  std::size_t Requests(const std::string& method) {
+    std::size_t n = 0;
+    for (const auto* e : platform.trace().find("log")) {
+      if (e->str("text") == "No Java VM: host method " + method + " not called") ++n;
+    }
+    return n;
+  }
+  engine::StoreValues Stored() { return platform.tracingStore().values(); }
+
+  HeadlessPlatform platform;
+  GameApplication app;
+};
+
+// Each button that leaves the toy, where it is and what it asks the host for.
+struct Guarded {
+  const char* name;
+  const char* button;
+  const char* method;
+  bool inPlayArea;
+};
+const Guarded kGuarded[] = {
+    {"like", "Bt_Like", "RateGame", true},
+    {"share", "Bt_Share", "Share", true},
+    {"more", "Bt_More", "MoreGame", false},
+};
+
+class GuardedButton : public ::testing::TestWithParam<Guarded> {
+ protected:
+  // The button tapped with the gate on: the panel stands open, nothing asked yet.
+  void OpenGate(Game& game) {
+    const Guarded& b = GetParam();
+    if (b.inPlayArea) {
+      game.ToPlayArea();
+      game.OpenSettings();
+    }
+    game.platform.trace().clear();
+    game.Tap(b.button);
+    ASSERT_EQ(game.Gate("open").size(), 1u);
+    const TraceEvent& open = *game.Gate("open").front();
+    EXPECT_EQ(open.str("for"), b.method);
+    EXPECT_EQ(game.Requests(b.method), 0u);
+    // The button still answers the tap as it always did.
+    EXPECT_GE(game.platform.trace().count("audio", {{"op", "play-effect"}}), 1u);
+    ASSERT_NE(game.Find("ParentGate"), nullptr);
+  }
+};
+
+TEST_P(GuardedButton, PassesWithTheRightTwoDigitsAndCallsOnce) {
+  Game game({{"ParentGate", true}});
+  OpenGate(game);
+  game.Answer();
+  EXPECT_EQ(game.Gate("passed").size(), 1u);
+  EXPECT_EQ(game.Requests(GetParam().method), 1u);
+  EXPECT_EQ(game.Find("ParentGate"), nullptr);
+  // Nothing more comes of the panel once it is gone.
+  game.platform.advance(ParentGate::kTimeout + 1);
+  EXPECT_EQ(game.Requests(GetParam().method), 1u);
+  EXPECT_TRUE(game.Gate("timeout").empty());
+}
+
+TEST_P(GuardedButton, EachWayOfFailingClosesWithoutCalling) {
+  struct Failing {
+    const char* how;
+    void (*act)(Game&);
+  };
+  const Failing ways[] = {
+      {"wrong",
+       [](Game& g) {
+         // The answer is 10 to 18: its first digit is never 2.
+         g.Tap("Gate_Key_2");
+       }},
+      {"wrong",
+       [](Game& g) {
+         const long long answer = std::stoll(g.Gate("open").back()->get("answer")->json());
+         g.Tap("Gate_Key_1");
+         g.Tap("Gate_Key_" + std::to_string((answer % 10 + 1) % 10));
+       }},
+      {"outside", [](Game& g) { g.Tap("Gate_Sign"); }},
+      {"outside",
+       [](Game& g) {
+         g.platform.tap({5, 5});
+       }},
+      {"back",
+       [](Game& g) {
+         g.platform.engine().key({engine::GameKey::Kind::Back, 0});
+       }},
+  };
+  for (const Failing& way : ways) {
+    Game game({{"ParentGate", true}});
+    OpenGate(game);
+    way.act(game);
+    const auto failed = game.Gate("failed");
+    ASSERT_EQ(failed.size(), 1u) << way.how;
+    EXPECT_EQ(failed.front()->str("how"), way.how);
+    EXPECT_EQ(failed.front()->str("for"), GetParam().method);
+    EXPECT_EQ(game.Find("ParentGate"), nullptr) << way.how;
+    game.platform.advance(ParentGate::kTimeout + 1);
+    EXPECT_EQ(game.Requests(GetParam().method), 0u) << way.how;
+  }
+}
+
+TEST_P(GuardedButton, ClosesByItselfAfterFifteenSeconds) {
+  Game game({{"ParentGate", true}});
+  OpenGate(game);
+  game.platform.advance(ParentGate::kTimeout - 0.5);
+  EXPECT_NE(game.Find("ParentGate"), nullptr);
+  EXPECT_TRUE(game.Gate("timeout").empty());
+  game.platform.advance(1.0);
+  EXPECT_EQ(game.Gate("timeout").size(), 1u);
+  EXPECT_EQ(game.Find("ParentGate"), nullptr);
+  EXPECT_EQ(game.Requests(GetParam().method), 0u);
+}
+
+TEST_P(GuardedButton, WithTheGateOffOrUnnamedCallsAtOnceAsAlways) {
+  for (const bool named : {false, true}) {
+    std::vector<std::pair<std::string, engine::StoreValue>> presets;
+    if (named) presets.emplace_back("ParentGate", false);
+    Game game(presets);
+    if (GetParam().inPlayArea) {
+      game.ToPlayArea();
+      game.OpenSettings();
+    }
+    game.Tap(GetParam().button);
+    EXPECT_EQ(game.Requests(GetParam().method), 1u);
+    EXPECT_EQ(game.platform.trace().count("parent-gate"), 0u);
+    // The corner's lock is there once a parent has chosen, not before.
+    EXPECT_EQ(game.Find("Bt_Parents") != nullptr, named);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, GuardedButton, ::testing::ValuesIn(kGuarded),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST(ParentGatePanel, KeepsEveryTouchFromTheSceneUnderIt) {
+  Game game({{"ParentGate", true}});
+  game.ToPlayArea();
+  game.OpenSettings();
+  game.Tap("Bt_Like");
+  ASSERT_NE(game.Find("ParentGate"), nullptr);
+  game.platform.trace().clear();
+  // A finger sliding over the keys under the panel strikes none of them ...
+  auto* area = dynamic_cast<PlayArea*>(game.Layer());
+  ASSERT_NE(area, nullptr);
+  std::vector<engine::Vec2> slide;
+  for (int key = 1; key <= 10; ++key) slide.push_back(game.ViewCentre(area->KeyAt(key)));
+  game.platform.touch(engine::TouchPhase::Moved, {slide.front()});
+  for (const engine::Vec2& at : slide) game.platform.touch(engine::TouchPhase::Moved, {at});
+  EXPECT_EQ(game.platform.trace().count("audio", {{"op", "play-effect"}}), 0u);
+  EXPECT_NE(game.Find("ParentGate"), nullptr);
+  // ... and the tap that closes it is its own: the key under it does not sound.
+  game.platform.tap(game.ViewCentre(area->KeyAt(1)));
+  EXPECT_EQ(game.Gate("failed").size(), 1u);
+  EXPECT_EQ(game.platform.trace().count("audio",
+                                        {{"op", "play-effect"}, {"file", "piano_white_key1.mp3"}}),
+            0u);
+  // Once it is gone (and the fan-out the like button folded has come home) the keys play again.
+  game.platform.advance(1.5);
+  game.platform.tap(game.ViewCentre(area->KeyAt(1)));
+  EXPECT_EQ(game.platform.trace().count("audio",
+                                        {{"op", "play-effect"}, {"file", "piano_white_key1.mp3"}}),
+            1u);
+}
+
+TEST(ParentGateQuestion, ASumOfTwoToNineMakingTenToEighteenNewAtEveryOpening) {
+  Game game({{"ParentGate", true}});
+  std::set<std::string> asked;
+  std::string last;
+  for (int opening = 0; opening < 200; ++opening) {
+    game.Tap("Bt_More");
+    const TraceEvent& open = *game.Gate("open").back();
+    const std::string question = open.str("question");
+    const std::size_t plus = question.find('+');
+    ASSERT_NE(plus, std::string::npos) << question;
+    const int a = std::stoi(question.substr(0, plus));
+    const int b = std::stoi(question.substr(plus + 1));
+    EXPECT_TRUE(a >= 2 && a <= 9 && b >= 2 && b <= 9) << question;
+    EXPECT_EQ(std::stoll(open.get("answer")->json()), a + b);
+    EXPECT_TRUE(a + b >= 10 && a + b <= 18) << question;
+    EXPECT_NE(question, last);
+    EXPECT_EQ(open.get("keypad")->json(),
+              R"(["Gate_Key_0","Gate_Key_1","Gate_Key_2","Gate_Key_3","Gate_Key_4",)"
+              R"("Gate_Key_5","Gate_Key_6","Gate_Key_7","Gate_Key_8","Gate_Key_9"])");
+    last = question;
+    asked.insert(question);
+    game.platform.engine().key({engine::GameKey::Kind::Back, 0});
+  }
+  // Every one of the sums comes up.
+  std::size_t sums = 0;
+  for (int a = 2; a <= 9; ++a) {
+    for (int b = 2; b <= 9; ++b) sums += a + b >= 10 ? 1 : 0;
+  }
+  EXPECT_EQ(asked.size(), sums);
+}
+
+TEST(ParentGateQuestion, TheSameRunAsksTheSameQuestions) {
+  const auto questions = [] {
+    Game game({{"ParentGate", true}});
+    std::vector<std::string> texts;
+    for (int i = 0; i < 5; ++i) {
+      game.Tap("Bt_More");
+      texts.push_back(game.Gate("open").back()->str("question"));
+      game.platform.engine().key({engine::GameKey::Kind::Back, 0});
+    }
+    return texts;
+  };
+  EXPECT_EQ(questions(), questions());
+}
+
+TEST(ParentGateBackKey, OnTheMainMenuAsksBeforeLeavingTheApp) {
+  {
+    Game game({{"ParentGate", true}});
+    const engine::GameKey back{engine::GameKey::Kind::Back, 0};
+    ASSERT_TRUE(game.platform.engine().wantsKey(back));
+    game.platform.engine().key(back);
+    ASSERT_EQ(game.Gate("open").size(), 1u);
+    EXPECT_EQ(game.Gate("open").front()->str("for"), "Back");
+    EXPECT_EQ(game.platform.leaves(), 0);
+    game.Answer();
+    EXPECT_EQ(game.platform.leaves(), 1);
+  }
+  {
+    // Without the gate the back key on the menu is the system's, as always.
+    Game game;
+    EXPECT_FALSE(game.platform.engine().wantsKey({engine::GameKey::Kind::Back, 0}));
+  }
+}
+
+TEST(ParentGateFirstRun, AChildsPlatformStartsGuardedAndKeepsAParentsChoice) {
+  {
+    Game game({}, "", true);
+    EXPECT_EQ(game.Stored().at("ParentGate"), engine::StoreValue(true));
+    game.Tap("Bt_More");
+    EXPECT_EQ(game.Gate("open").size(), 1u);
+    EXPECT_NE(game.Find("Bt_Parents"), nullptr);
+  }
+  {
+    Game game({{"ParentGate", false}}, "", true);
+    EXPECT_EQ(game.Stored().at("ParentGate"), engine::StoreValue(false));
+  }
+  {
+    // The simulator and the desktop start as the toy always was.
+    Game game;
+    EXPECT_EQ(game.Stored().count("ParentGate"), 0u);
+    EXPECT_EQ(game.Find("Bt_Parents"), nullptr);
+  }
+}
+
+class Corner : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::path(::testing::TempDir()) / ("corner-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    storeFile = (dir / "store.txt").string();
+    fs::remove(storeFile);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  // Holds the lock and answers the question: the corner stands open.
+  static void Enter(Game& game) {
+    game.HoldLock(ParentsCorner::kHold + 0.1);
+    ASSERT_EQ(game.Gate("open").back()->str("for"), "corner");
+    game.Answer();
+    ASSERT_NE(game.Find("ParentsCorner"), nullptr);
+  }
+  fs::path dir;
+  std::string storeFile;
+};
+
+TEST_F(Corner, ASecondsHoldDoesNothingTwoAskTheQuestion) {
+  Game game({{"ParentGate", true}});
+  game.ToPlayArea();
+  game.HoldLock(1.0);
+  EXPECT_EQ(game.platform.trace().count("parent-gate"), 0u);
+  // A finger that slides off the lock lets go of it.
+  const engine::Vec2 at = game.ViewCentre(game.Find("Bt_Parents"));
+  game.platform.touch(engine::TouchPhase::Began, {at});
+  game.platform.touch(engine::TouchPhase::Moved, {{at.x + 200, at.y + 200}});
+  game.platform.advance(3.0);
+  game.platform.touch(engine::TouchPhase::Ended, {{at.x + 200, at.y + 200}});
+  EXPECT_EQ(game.platform.trace().count("parent-gate"), 0u);
+  Enter(game);
+}
+
+TEST_F(Corner, SwitchesAreStoredKeptAcrossRunsAndLeaveTheChildWhereItWas) {
+  {
+    Game game({{"ParentGate", true}}, storeFile);
+    game.ToPlayArea();
+    game.Tap("Xylophone");
+    game.platform.advance(0.5);
+    Enter(game);
+    game.Tap("Corner_PlayAlong_Switch");
+    game.Tap("Corner_Volume_2");
+    EXPECT_EQ(game.platform.trace().count("audio", {{"op", "set-volume"}, {"value", "0.4"}}), 1u);
+    // Switching the gate off asks the question once more; failing it keeps the gate on.
+    game.Tap("Corner_Gate_Switch");
+    ASSERT_NE(game.Find("ParentGate"), nullptr);
+    game.Tap("Gate_Sign");
+    EXPECT_EQ(game.Stored().at("ParentGate"), engine::StoreValue(true));
+    ASSERT_NE(game.Find("ParentsCorner"), nullptr);
+    game.Tap("Corner_Gate_Switch");
+    game.Answer();
+    EXPECT_EQ(game.Stored().at("ParentGate"), engine::StoreValue(false));
+    game.Tap("Corner_Close");
+    EXPECT_EQ(game.Find("ParentsCorner"), nullptr);
+    // Back where the child was: the xylophone on the panel.
+    auto* area = dynamic_cast<PlayArea*>(game.Layer());
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->instrumentMode, PlayArea::InstrumentMode::Xylophone);
+  }
+  Game again({}, storeFile);
+  const engine::StoreValues stored = again.Stored();
+  EXPECT_EQ(stored.at("PlayAlong"), engine::StoreValue(true));
+  EXPECT_EQ(stored.at("ParentGate"), engine::StoreValue(false));
+  EXPECT_EQ(stored.at("Volume"), engine::StoreValue(0.4f));
+  EXPECT_EQ(again.platform.audio().volume(), 0.4f);
+  // The gate is off: the lock opens the corner without a question, and more games is a tap.
+  again.HoldLock(ParentsCorner::kHold + 0.1);
+  EXPECT_EQ(again.platform.trace().count("parent-gate"), 0u);
+  ASSERT_NE(again.Find("ParentsCorner"), nullptr);
+  again.Tap("Corner_Gate_Switch");  // on again, no question needed
+  EXPECT_EQ(again.Stored().at("ParentGate"), engine::StoreValue(true));
+  again.Tap("Corner_Volume");  // the loudspeaker: silent
+  EXPECT_EQ(again.platform.audio().volume(), 0.0f);
+  again.platform.engine().key({engine::GameKey::Kind::Back, 0});
+  EXPECT_EQ(again.Find("ParentsCorner"), nullptr);
+  again.Tap("Bt_More");
+  EXPECT_EQ(again.Gate("open").size(), 1u);
+  EXPECT_EQ(again.Requests("MoreGame"), 0u);
+}
+
+TEST(SoundLevel, ThePresetLevelReachesTheAudioServiceAtLaunch) {
+  Game game({{"Volume", 0.5f}});
+  EXPECT_EQ(game.platform.trace().count("audio", {{"op", "set-volume"}, {"value", "0.5"}}), 1u);
+  EXPECT_EQ(game.platform.audio().volume(), 0.5f);
+  // A damaged level (out of range) is held to 0 .. 1.
+  Game loud({{"Volume", 7.0f}});
+  EXPECT_EQ(loud.platform.audio().volume(), 1.0f);
+}
+
+}  // namespace
