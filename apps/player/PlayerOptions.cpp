@@ -1,5 +1,7 @@
 #include "PlayerOptions.h"
 
+#include "engine/Numbers.h"
+
 #include <charconv>
 #include <cstring>
 
@@ -33,6 +35,7 @@ const char* playerUsage() {
   return "usage: pocket-melody [--size WxH] [--fullscreen] [--store FILE] [--content DIR]\n"
          "                    [--script FILE [--fast]] [--screenshot FILE] [--verbose]\n"
          "                    [--measure] [--play-along | --no-play-along]\n"
+         "                    [--parent-gate | --no-parent-gate] [--volume X]\n"
          "                    [--renderer software|gles2]\n"
          "  --size WxH        window size in points (default 1136x640)\n"
          "  --fullscreen      fill the screen; the game lays itself out for it\n"
@@ -49,6 +52,11 @@ const char* playerUsage() {
          "  --play-along      from now on the rhyme cards let the child play the tune on the\n"
          "                    keys, following a glowing key (kept in the store for the next\n"
          "                    runs); --no-play-along switches it off again\n"
+         "  --parent-gate     from now on a question for grown-ups stands before rating,\n"
+         "                    sharing, more games and the parents' corner (the lock: hold\n"
+         "                    it 2 s); --no-parent-gate switches it off again (kept)\n"
+         "  --volume X        the sound level, 0 (silent) to 1 (the loudest); default 0.7\n"
+         "                    (kept)\n"
          "keys:\n"
          "  mouse, touch      a finger: press, drag and release\n"
          "  A S D F G H J K L ; '   strike keys 1 to 11 of the instrument\n"
@@ -92,6 +100,19 @@ bool parsePlayerOptions(int argc, char** argv, PlayerOptions& options, std::stri
       options.playAlong = true;
     } else if (arg == "--no-play-along") {
       options.playAlong = false;
+    } else if (arg == "--parent-gate") {
+      options.parentGate = true;
+    } else if (arg == "--no-parent-gate") {
+      options.parentGate = false;
+    } else if (arg == "--volume") {
+      std::string text;
+      if (!value(text)) return false;
+      double level = -1.0;
+      if (!engine::parseDecimal(text, level) || !(level >= 0.0 && level <= 1.0)) {
+        error = "--volume needs a number from 0 to 1, not \"" + text + "\"";
+        return false;
+      }
+      options.volume = static_cast<float>(level);
     } else if (arg == "--help" || arg == "-h") {
       options.help = true;
     } else if (arg == "--store") {

@@ -302,7 +302,8 @@ TEST(PlayerRun, SizeOptionLaysTheGameOutForTheWindowAndBadOptionsAreRefused) {
   const PlayerResult noContent = runPlayer("nocontent", kDisk, "--content /no/such/folder");
   EXPECT_EQ(noContent.status, 2);
   EXPECT_NE(noContent.err.find("/no/such/folder"), std::string::npos) << noContent.err;
-  for (const char* bad : {"--size 800", "--size 0x600", "--frobnicate"}) {
+  for (const char* bad :
+       {"--size 800", "--size 0x600", "--frobnicate", "--volume 2", "--volume loud", "--volume"}) {
     const PlayerResult refused = runPlayer("bad", kDisk, bad);
     EXPECT_EQ(refused.status, 2) << bad;
     EXPECT_NE(refused.err.find("usage:"), std::string::npos) << refused.err;
@@ -375,6 +376,14 @@ TEST(PlayerRun, PlayAlongIsSwitchedOnAndKeptInTheStore) {
   EXPECT_NE(slurp(store).find("PlayAlong=true"), std::string::npos) << "kept by a plain run";
   ASSERT_EQ(run({"--no-play-along"}).status, 0);
   EXPECT_NE(slurp(store).find("PlayAlong=false"), std::string::npos) << slurp(store);
+  // The parent gate and the sound level the same way.
+  ASSERT_EQ(run({"--parent-gate", "--volume", "0.25"}).status, 0);
+  EXPECT_NE(slurp(store).find("ParentGate=true\nPlayAlong=false\nSoundOn=true\nVolume=0.25"),
+            std::string::npos)
+      << slurp(store);
+  ASSERT_EQ(run({"--no-parent-gate"}).status, 0);
+  EXPECT_NE(slurp(store).find("ParentGate=false"), std::string::npos) << slurp(store);
+  EXPECT_NE(slurp(store).find("Volume=0.25"), std::string::npos) << "kept by a plain run";
 
   // A whole tune played along in the player: the game's own code, on the desktop platform.
   std::ostringstream script;

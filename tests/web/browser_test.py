@@ -127,6 +127,37 @@ def to_play_area(driver):
                         "e.layer === 'PlayArea')", 10)
 
 
+def node_centre(driver, name):
+    """The view point at the centre of the named node, from a fresh dump of the scene."""
+    before = len(trace(driver))
+    driver.execute_script("window.pocketMelody.dump()")
+    events = trace(driver)
+    nodes = [e for e in events[before:] if e["ev"] == "node" and e["name"] == name]
+    if not nodes:
+        return None
+    height = find(events, "launch")[-1]["height"]
+    box = nodes[0]["world_box"]
+    return (box[0] + box[2]) / 2, height - (box[1] + box[3]) / 2
+
+
+def tap_node(driver, name):
+    at = node_centre(driver, name)
+    if at is not None:
+        tap(driver, *at)
+        time.sleep(0.1)
+    return at is not None
+
+
+def answer_gate(driver):
+    """A grown-up reads the question off the trace and taps its two digits."""
+    opened = find(trace(driver), "parent-gate", op="open")
+    if not opened:
+        return False
+    answer = opened[-1]["answer"]
+    return tap_node(driver, f"Gate_Key_{answer // 10}") and \
+        tap_node(driver, f"Gate_Key_{answer % 10}")
+
+
 def frame_difference(a_png, b_png):
     """Mean largest channel difference and share of far pixels between two PNG files."""
     try:
@@ -287,6 +318,64 @@ with tempfile.TemporaryDirectory() as profile:
         played = find(trace(driver), "play-along", op="note")
         case("?play-along: a card starts its tune and a key plays its first note",
              bool(started) and bool(played) and played[0]["file"] == "piano_white_key1.mp3")
+        # A page is handed to a child: its first run starts with the parent gate on. More games
+        # asks the question; the page's hook runs only once a grown-up has answered it.
+        driver.execute_script("localStorage.clear()")
+        ready, _ = open_page(driver, "trace")
+        driver.execute_script("window.pocketMelody.hooks.MoreGame = () => {"
+                              " window.moreGames = (window.moreGames || 0) + 1; }")
+        wait(driver, "return window.pocketMelody.trace.some(e => e.ev === 'touch-listener' && "
+                     "e.layer === 'MainMenu' && e.enabled === true)", 20)
+        case("a first visit stores the parent gate as on",
+             driver.execute_script("return localStorage.getItem('ParentGate')") == "true")
+        tap(driver, 1019, 515)  # more games
+        time.sleep(0.3)
+        asked = find(trace(driver), "parent-gate", op="open", **{"for": "MoreGame"})
+        before = driver.execute_script("return window.moreGames || 0")
+        answer_gate(driver)
+        time.sleep(0.2)
+        after = driver.execute_script("return window.moreGames || 0")
+        case("the parent gate asks before more games and passes with the answer's two digits",
+             bool(asked) and before == 0 and after == 1 and
+             bool(find(trace(driver), "parent-gate", op="passed")), f"{before} -> {after} calls")
+        stay = driver.execute_script("return window.pocketMelody.stayIn")
+        case("the first touch asks the browser for full screen and a wake lock", bool(stay) and
+             stay["fullscreen"] != "not offered", str(stay))
+        tap(driver, 1019, 515)
+        time.sleep(0.3)
+        tap(driver, 5, 5)  # outside the keypad
+        time.sleep(0.2)
+        case("a tap outside the keypad closes the gate without the host call",
+             bool(find(trace(driver), "parent-gate", op="failed", how="outside")) and
+             driver.execute_script("return window.moreGames") == 1)
+        # The parents' corner: the lock held 2 s, the question, then the switches.
+        to_play_area(driver)
+        time.sleep(1.0)
+        lock = node_centre(driver, "Bt_Parents")
+        if lock is not None:
+            touch(driver, "touchStart", [client(driver, *lock)])
+            time.sleep(2.4)
+            touch(driver, "touchEnd", [])
+            time.sleep(0.2)
+        answer_gate(driver)
+        time.sleep(0.2)
+        opened = bool(find(trace(driver), "parents-corner", op="open"))
+        tap_node(driver, "Corner_PlayAlong_Switch")
+        tap_node(driver, "Corner_Volume_3")
+        gain = driver.execute_script("return window.pocketMelody.audio.master.gain.value")
+        tap_node(driver, "Corner_Close")
+        stored = driver.execute_script("return [localStorage.getItem('PlayAlong'), "
+                                       "localStorage.getItem('Volume')]")
+        case("the parents' corner behind the gate switches playing along and the sound level",
+             opened and stored == ["true", "0.6"] and abs(gain - 0.6) < 1e-6 and
+             bool(find(trace(driver), "parents-corner", op="close")), f"{stored}, gain {gain}")
+        # ?volume=X sets the level from the address, kept like the others.
+        ready, _ = open_page(driver, "trace&store=fresh&volume=0.25")
+        case("?volume=0.25: the sound level the page plays at",
+             bool(find(trace(driver), "audio", op="set-volume", value=0.25)) and
+             abs(driver.execute_script("return window.pocketMelody.audio.master.gain.value")
+                 - 0.25) < 1e-6)
+
         # Without ?trace the Android log goes to the console (JNI_OnLoad logs one debug line).
         driver.get_log("browser")  # what came before
         ready, _ = open_page(driver, "store=fresh")

@@ -34,6 +34,12 @@ EM_JS(int, pmp_option, (const char* name), {
   const o = window.pocketMelody || {};
   return o[UTF8ToString(name)] ? 1 : 0;
 });
+// ?volume=X: the level from 0 to 1, or -1 when there is none (or it is no such number).
+EM_JS(double, pmp_volume_option, (), {
+  const text = (window.pocketMelody || {}).volume;
+  const level = text === null || text === undefined || text === "" ? NaN : Number(text);
+  return level >= 0 && level <= 1 ? level : -1;
+});
 EM_JS(void, pmp_trace_line, (const char* line), {
   const text = UTF8ToString(line);
   window.pocketMelody.trace.push(JSON.parse(text));
@@ -100,6 +106,9 @@ EM_JS(void, pmp_audio_start, (), {
     musicLoop : false,
     musicState : "stopped",
   };
+  // Everything plays through one gain: the parents' sound level.
+  A.master = A.context.createGain();
+  A.master.connect(A.context.destination);
   // Decoded once, from the content the page downloaded into its file system.
   A.decode = (name) => {
     if (A.buffers[name] || A.pending[name])
@@ -146,7 +155,7 @@ EM_JS(double, pmp_audio_play, (const char* file, int loop, float pitch, float pa
     gainNode.gain.value = gain;
     const panner = A.context.createStereoPanner();
     panner.pan.value = pan;
-    source.connect(gainNode).connect(panner).connect(A.context.destination);
+    source.connect(gainNode).connect(panner).connect(A.master);
     source.start();
     A.effects.push(source);
     source.onended = () => {
@@ -189,7 +198,7 @@ EM_JS(void, pmp_audio_music, (const char* file, int loop), {
     const source = A.context.createBufferSource();
     source.buffer = buffer;
     source.loop = A.musicLoop;
-    source.connect(A.context.destination);
+    source.connect(A.master);
     source.start(0, A.musicOffset);
     A.musicStarted = A.context.currentTime - A.musicOffset;
     source.onended = () => {
@@ -230,12 +239,49 @@ EM_JS(void, pmp_audio_music_control, (int op), {
       const source = A.context.createBufferSource();
       source.buffer = buffer;
       source.loop = loop;
-      source.connect(A.context.destination);
+      source.connect(A.master);
       source.start(0, offset);
       A.musicStarted = A.context.currentTime - offset;
       A.music = source;
     });
   }
+});
+EM_JS(void, pmp_audio_volume, (float level), {
+  const A = window.pocketMelody.audio;
+  A.master.gain.setValueAtTime(level, A.context.currentTime);
+});
+// Keeping a child in: from the first touch (the gesture the browser wants for it) the page asks
+// for full screen and for the screen to stay awake, where the browser offers them, and asks for
+// the wake lock again whenever the page is shown anew (a browser lets it go when hidden).
+// window.pocketMelody.stayIn says what was asked and what the browser answered.
+EM_JS(void, pmp_stay_in, (), {
+  const P = window.pocketMelody;
+  if (P.stayIn) return;
+  const S = P.stayIn = {fullscreen : "not offered", wakeLock : "not offered"};
+  const ask = () => {
+    const root = document.documentElement;
+    if (root.requestFullscreen && !document.fullscreenElement) {
+      S.fullscreen = "asked";
+      root.requestFullscreen({navigationUI : "hide"})
+          .then(() => { S.fullscreen = "granted"; })
+          .catch((e) => { S.fullscreen = "refused: " + e.name; });
+    }
+    if (navigator.wakeLock && navigator.wakeLock.request) {
+      S.wakeLock = "asked";
+      navigator.wakeLock.request("screen")
+          .then(() => { S.wakeLock = "granted"; })
+          .catch((e) => { S.wakeLock = "refused: " + e.name; });
+    }
+  };
+  // The touch's own end (or the click) is the gesture a browser grants full screen in.
+  for (const type of["touchend", "click"]) {
+    window.addEventListener(type, ask, {capture : true, once : true});
+  }
+  document.addEventListener("visibilitychange", () => {
+    if (document.visibilityState === "visible" && S.wakeLock === "granted") {
+      navigator.wakeLock.request("screen").catch(() => {});
+    }
+  });
 });
 EM_JS(int, pmp_audio_music_playing, (),
       { return window.pocketMelody.audio.musicState === "playing" ? 1 : 0; });
@@ -330,6 +376,10 @@ class WebAudio : public AudioEngine {
   void preloadEffects(const std::vector<std::string>& files) override {
     for (const std::string& file : files) pmp_audio_decode(file.c_str());
   }
+  void setVolume(float level) override {
+    events_.setVolume(level);
+    pmp_audio_volume(level);
+  }
 
  private:
   Trace* trace_;
@@ -408,11 +458,13 @@ class WebPlatform::Impl : public Platform {
         renderer_(&gles2::decodePicture) {
     trace_.setKeepEvents(false);
     if (tracing_) trace_.setWriter([](const std::string& line) { pmp_trace_line(line.c_str()); });
-    // The page's ?play-along is the parent's switch, as the player's --play-along.
-    if (pmp_option("playAlong") != 0) {
-      store_.setBoolForKey("PlayAlong", true);
-      store_.flush();
+    // The page's ?play-along and ?volume=X are the parent's switches, as the player's
+    // --play-along and --volume.
+    if (pmp_option("playAlong") != 0) store_.setBoolForKey("PlayAlong", true);
+    if (const double level = pmp_volume_option(); level >= 0.0) {
+      store_.setFloatForKey("Volume", static_cast<float>(level));
     }
+    if (pmp_option("playAlong") != 0 || pmp_volume_option() >= 0.0) store_.flush();
     activity.onCall = [](const std::string& method) { pmp_host_call(method.c_str()); };
     host_ = std::make_unique<headless::StandInHost>(trace_, activity);
     // The stand-in VM hands the Android log to the trace; without one, to the console.
@@ -463,6 +515,8 @@ class WebPlatform::Impl : public Platform {
   KeyValueStore& store() override { return store_; }
   EngineObserver& observer() override { return *observer_; }
   void loadGame() override { host_->loadLibrary(); }
+  // A page is what a parent hands to a child: its first run starts guarded.
+  bool handsToChild() const override { return true; }
 
   Vec2 viewToClient(Vec2 view) const {
     const Vec2 pixel = viewport_.worldToPixel({view.x, view_.height - view.y});
@@ -486,6 +540,14 @@ class WebPlatform::Impl : public Platform {
 
   Vec2 clientToView(double x, double y) const {
     return viewport_.pixelToView({static_cast<float>(x) * ratio_, static_cast<float>(y) * ratio_});
+  }
+
+  // While the game keeps the child in (its parent gate is on), the first touch asks the browser
+  // to keep the page whole and awake.
+  void firstTouch() {
+    if (touched_) return;
+    touched_ = true;
+    if (engine_->keepsChildIn()) pmp_stay_in();
   }
 
   void dispatch(const std::optional<TouchTracker::Event>& event) {
@@ -514,6 +576,7 @@ class WebPlatform::Impl : public Platform {
   float ratio_ = 1.0f;
   TouchTracker fingers_;
   bool mouseDown_ = false;
+  bool touched_ = false;
   FramePacer pacer_;
   bool paced_ = false;
   std::uint64_t frames_ = 0;
@@ -565,6 +628,7 @@ EM_BOOL WebPlatform::Impl::onTouch(int type, const EmscriptenTouchEvent* event, 
         p.clientToView(static_cast<double>(t.targetX), static_cast<double>(t.targetY));
     switch (type) {
       case EMSCRIPTEN_EVENT_TOUCHSTART:
+        p.firstTouch();
         p.dispatch(p.fingers_.down(t.identifier, view));
         break;
       case EMSCRIPTEN_EVENT_TOUCHMOVE:
@@ -586,6 +650,7 @@ EM_BOOL WebPlatform::Impl::onMouse(int type, const EmscriptenMouseEvent* event, 
   constexpr long long kMouse = -1;  // the mouse is one finger
   if (type == EMSCRIPTEN_EVENT_MOUSEDOWN && event->button == 0 && !p.mouseDown_) {
     p.mouseDown_ = true;
+    p.firstTouch();
     p.dispatch(p.fingers_.down(kMouse, view));
   } else if (type == EMSCRIPTEN_EVENT_MOUSEMOVE && p.mouseDown_) {
     p.dispatch(p.fingers_.moved({{kMouse, view}}));

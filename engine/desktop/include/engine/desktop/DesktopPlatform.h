@@ -36,6 +36,9 @@ struct DesktopOptions {
   // A parent's switch for playing along: stored as "PlayAlong" (kept for the next runs);
   // unset: as the store has it.
   std::optional<bool> playAlong;
+  // The same for the parent gate ("ParentGate") and the sound level ("Volume", 0 .. 1).
+  std::optional<bool> parentGate;
+  std::optional<float> volume;
   std::string renderer = "software";  // or "gles2": OpenGL ES 2.0 through an SDL GL ES context
 };
 
