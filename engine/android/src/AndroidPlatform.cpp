@@ -106,6 +106,10 @@ class AndroidPlatform : public Platform {
   // The app's activity loaded the library (System.loadLibrary in HomeToyActivity), whose
   // JNI_OnLoad kept the VM and created the application: the VM is the activity's.
   void loadGame() override { engine::jni::setJavaVM(activity_->vm); }
+  // A device is what a parent hands to a child: its first run starts guarded.
+  bool handsToChild() const override { return true; }
+  // Past the parent gate, the back key on the main menu leaves as the system's would.
+  void leave() override { ANativeActivity_finish(activity_); }
 
   void windowCreated(ANativeWindow* window) {
     if (!makeSurface(window)) return;
@@ -261,9 +265,10 @@ class AndroidPlatform : public Platform {
   bool handle(const AInputEvent* event) {
     if (AInputEvent_getType(event) == AINPUT_EVENT_TYPE_KEY) {
       if (AKeyEvent_getKeyCode(event) != AKEYCODE_BACK) return false;
-      // The back key is the play area's back button; elsewhere the system's.
+      // The back key is the play area's back button, the grown-ups' panels' way out and, on
+      // the main menu while the parent gate is on, its question; elsewhere the system's.
       const GameKey back{GameKey::Kind::Back, 0};
-      if (!engine_->keyTapPoint(back)) return false;
+      if (!engine_->wantsKey(back)) return false;
       if (AKeyEvent_getAction(event) == AKEY_EVENT_ACTION_UP) engine_->key(back);
       return true;
     }

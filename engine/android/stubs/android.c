@@ -29,3 +29,4 @@ void AMotionEvent_getPointerCount(void) {}
 void AMotionEvent_getPointerId(void) {}
 void AMotionEvent_getX(void) {}
 void AMotionEvent_getY(void) {}
+void ANativeActivity_finish(void) {}
