@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include "engine/Engine.h"
 #include "engine/Platform.h"
 
@@ -24,6 +26,8 @@ class GameApplication : public engine::Application {
   // not name it (the toy as it always was).
   enum class Gate { Unnamed, On, Off };
   Gate gate = Gate::Unnamed;
+  // The sum the question for grown-ups asked last: the next one is another.
+  std::pair<int, int> lastQuestion{0, 0};
   // The running game's application object, or null (tests that build a scene on its own).
   static GameApplication* Current();
 

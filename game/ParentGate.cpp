@@ -1,6 +1,7 @@
 #include "ParentGate.h"
 
 #include <random>
+#include <tuple>
 #include <utility>
 
 #include "DesignSpace.h"
@@ -164,23 +165,25 @@ bool ParentGate::init() {
 // A new sum at every opening: two numbers from 2 to 9 that make 10 to 18, never the sum of the
 // opening before.
 void ParentGate::Ask() {
-  // The sum asked last, by the application that asked it (a test's next application starts
-  // afresh).
-  static const engine::Application* lastAsker = nullptr;
-  static int lastFirst = 0;
-  static int lastSecond = 0;
-  engine::Application* application = engine::Application::getInstance();
-  if (application != lastAsker) lastFirst = lastSecond = 0;
-  lastAsker = application;
+  // The sum asked last, kept by the running game (none without one: a test's lone scene).
+  GameApplication* game = GameApplication::Current();
+  static std::pair<int, int> none;
+  std::pair<int, int>& last = game != nullptr ? game->lastQuestion : none;
+  const int lastFirst = last.first;
+  const int lastSecond = last.second;
+  engine::Application* application = game;
   std::mt19937 fallback(std::random_device{}());
   std::mt19937& random = application != nullptr ? application->random() : fallback;
-  std::uniform_int_distribution<int> number(2, 9);
-  do {
-    first = number(random);
-    second = number(random);
-  } while (first + second < 10 || (first == lastFirst && second == lastSecond));
-  lastFirst = first;
-  lastSecond = second;
+  // The sums to choose from, each as likely. The generator's numbers are the same on every
+  // standard library; its distributions are not, so the choice is made here.
+  std::vector<std::pair<int, int>> sums;
+  for (int a = 2; a <= 9; ++a) {
+    for (int b = 2; b <= 9; ++b) {
+      if (a + b >= 10 && !(a == lastFirst && b == lastSecond)) sums.emplace_back(a, b);
+    }
+  }
+  std::tie(first, second) = sums[random() % sums.size()];
+  last = {first, second};
   answered = 0;
   Gate_First->setTexture(DigitPicture(first));
   Gate_Second->setTexture(DigitPicture(second));

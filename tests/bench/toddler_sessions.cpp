@@ -148,15 +148,17 @@ int main(int argc, char** argv) {
   const bool gate = !(argc > 3 && std::string(argv[3]) == "off");
   const auto started = std::chrono::steady_clock::now();
   Tally tally;
-  for (int i = 0; i < sessions; ++i) session(static_cast<std::uint32_t>(1000 + i), seconds, gate, tally);
+  for (int i = 0; i < sessions; ++i)
+    session(static_cast<std::uint32_t>(1000 + i), seconds, gate, tally);
   const double wall =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
   long calls = 0;
   for (const auto& [method, n] : tally.left) calls += n;
-  std::printf("%d toddler sessions of %.0f s with the parent gate %s (%ld gestures, %.1f s of "
-              "wall time):\n",
-              sessions, seconds, gate ? "on" : "off", tally.gestures, wall);
+  std::printf(
+      "%d toddler sessions of %.0f s with the parent gate %s (%ld gestures, %.1f s of "
+      "wall time):\n",
+      sessions, seconds, gate ? "on" : "off", tally.gestures, wall);
   std::printf("  host calls that leave the toy: %ld in %ld of %d sessions", calls,
               tally.sessionsLeft, sessions);
   for (const auto& [method, n] : tally.left) std::printf(" (%s %ld)", method.c_str(), n);
@@ -169,9 +171,10 @@ int main(int argc, char** argv) {
   if (gate) {
     constexpr int kOpenings = 20000;
     const long passed = passedByChance(kOpenings, 7);
-    std::printf("  the gate opened %d times and answered by random taps: passed %ld (%.2f in a "
-                "thousand openings)\n",
-                kOpenings, passed, 1000.0 * static_cast<double>(passed) / kOpenings);
+    std::printf(
+        "  the gate opened %d times and answered by random taps: passed %ld (%.2f in a "
+        "thousand openings)\n",
+        kOpenings, passed, 1000.0 * static_cast<double>(passed) / kOpenings);
   }
   return 0;
 }
