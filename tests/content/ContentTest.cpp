@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include "AudioDecoder.h"
+#include "Loudness.h"
 #include "engine/Sprite.h"
 
 namespace {
@@ -439,7 +440,8 @@ TEST_P(SoundFile, DecodesAndIsHeard) {
   }
   EXPECT_TRUE(audio.sampleRate == 44100 || audio.sampleRate == 48000)
       << path << ": " << audio.sampleRate << " Hz";
-  EXPECT_GE(peak(audio.samples), 0.25f) << path << " is nearly silent";
+  // How loud each kind is, is the loudness windows' business (below); this only catches silence.
+  EXPECT_GE(peak(audio.samples), 0.05f) << path << " is nearly silent";
   EXPECT_GE(rms(audio.samples, 0, audio.samples.size()), 0.01) << path << " is nearly silent";
 
   switch (file.role) {
@@ -498,6 +500,101 @@ INSTANTIATE_TEST_SUITE_P(Content, SoundFile,
                                                      Role::Song, Role::Loop})),
                          caseName);
 
+// Each kind of sound at one loudness, so that nothing jumps out at a child: every note within
+// 1 LU of the others, the music and the rhymes likewise, voices and effects near theirs, and no
+// file's true peak above -3 dBTP.
+const content_check::LoudnessWindow& windowOf(Role role) {
+  switch (role) {
+    case Role::Note:
+      return content_check::kNoteLoudness;
+    case Role::Song:
+    case Role::Loop:
+      return content_check::kMusicLoudness;
+    default:
+      return content_check::kVoiceLoudness;
+  }
+}
+
+class SoundLoudness : public testing::TestWithParam<ContentFile> {};
+
+TEST_P(SoundLoudness, IsInsideItsKindsWindow) {
+  const DecodedAudio audio = decodeAudio(pathOf(GetParam().name));
+  ASSERT_TRUE(audio.ok()) << audio.error;
+  EXPECT_EQ(
+      content_check::checkLoudness(audio.samples, audio.sampleRate, windowOf(GetParam().role)), "")
+      << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Content, SoundLoudness,
+                         testing::ValuesIn(withRole({Role::Note, Role::Voice, Role::Effect,
+                                                     Role::Song, Role::Loop})),
+                         caseName);
+
+TEST(Loudness, NotesLeftAsTheyWereMasteredFailTheirWindow) {
+  // Two keys as they were before the pack was levelled, each mastered to -1.5 dBFS: the piano's
+  // G 12 LU louder than the notes' level, the xylophone's C 4 LU louder, peaking at -1.5 dBTP.
+  const DecodedAudio piano = decodeAudio(PMP_CONTENT_FIXTURES "/piano_white_key5-unlevelled.mp3");
+  ASSERT_TRUE(piano.ok()) << piano.error;
+  const std::string loud =
+      content_check::checkLoudness(piano.samples, piano.sampleRate, content_check::kNoteLoudness);
+  EXPECT_NE(loud.find("outside its kind's loudness"), std::string::npos) << loud;
+  const DecodedAudio xylophone =
+      decodeAudio(PMP_CONTENT_FIXTURES "/xylophone_sound1-unlevelled.mp3");
+  ASSERT_TRUE(xylophone.ok()) << xylophone.error;
+  const std::string peaky = content_check::checkLoudness(xylophone.samples, xylophone.sampleRate,
+                                                         content_check::kNoteLoudness);
+  EXPECT_NE(peaky.find("outside its kind's loudness"), std::string::npos) << peaky;
+}
+
+TEST(Loudness, MeasuresAKnownToneAsTheStandardSays) {
+  // A 997 Hz sine at -20 dBFS peak reads -23.0 LUFS on one channel (BS.1770's own check, less
+  // the 3 dB a second channel would add); its true peak is its peak.
+  constexpr int kRate = 48000;
+  std::vector<float> tone(kRate * 2);
+  for (std::size_t i = 0; i < tone.size(); ++i) {
+    tone[i] = static_cast<float>(0.1 * std::sin(2 * std::numbers::pi * 997.0 * double(i) / kRate));
+  }
+  const auto measured = content_check::measureLoudness(tone, kRate);
+  ASSERT_TRUE(measured.has_value());
+  EXPECT_NEAR(measured->lufs, -23.0, 0.1);
+  EXPECT_NEAR(measured->truePeakDb, -20.0, 0.1);
+  // A click of 40 ms is measured repeated over a second, not lost under the meter's gate.
+  std::vector<float> click(tone.begin(), tone.begin() + kRate / 25);
+  const auto short_ = content_check::measureLoudness(click, kRate);
+  ASSERT_TRUE(short_.has_value());
+  EXPECT_NEAR(short_->lufs, -23.0, 0.3);
+  // Bursts near full scale in silence: at any loudness they are, their peak is too high.
+  std::vector<float> bursts(kRate * 2, 0.0f);
+  for (std::size_t start = 0; start + kRate / 100 < bursts.size(); start += kRate / 2) {
+    for (std::size_t i = 0; i < kRate / 100; ++i) bursts[start + i] = 0.9f * tone[i] * 10.0f;
+  }
+  const auto level = content_check::measureLoudness(bursts, kRate);
+  ASSERT_TRUE(level.has_value());
+  const std::string fault = content_check::checkLoudness(bursts, kRate, {level->lufs, 0.5, 0});
+  EXPECT_NE(fault.find("true peak"), std::string::npos) << fault;
+}
+
+TEST(Loudness, TheCheerIsNoLouderThanTheSongItEnds) {
+  // Twinkle Twinkle's cheer rings out over its last two seconds, after the song's last chord:
+  // no louder than the song before it (it was 4 LU louder before the pack was levelled).
+  const DecodedAudio twinkle = decodeAudio(pathOf("Twinkle Twinkle Full Mix w cheer.mp3"));
+  ASSERT_TRUE(twinkle.ok()) << twinkle.error;
+  const auto cut = static_cast<std::size_t>(2.0 * twinkle.sampleRate);
+  ASSERT_GT(twinkle.samples.size(), 4 * cut);
+  const std::vector<float> song(twinkle.samples.begin(), twinkle.samples.end() - cut);
+  const std::vector<float> cheer(twinkle.samples.end() - cut, twinkle.samples.end());
+  const auto songLevel = content_check::measureLoudness(song, twinkle.sampleRate);
+  const auto cheerLevel = content_check::measureLoudness(cheer, twinkle.sampleRate);
+  ASSERT_TRUE(songLevel && cheerLevel);
+  EXPECT_LE(cheerLevel->lufs, songLevel->lufs) << "the cheer jumps out of the song";
+  // The cheer that ends a tune played along is no louder than the notes that played it.
+  const DecodedAudio ending = decodeAudio(pathOf("Cheer.mp3"));
+  ASSERT_TRUE(ending.ok()) << ending.error;
+  const auto endingLevel = content_check::measureLoudness(ending.samples, ending.sampleRate);
+  ASSERT_TRUE(endingLevel.has_value());
+  EXPECT_LE(endingLevel->lufs, content_check::kNoteLoudness.lufs);
+}
+
 // Every rhyme card can be played along: the melodies file reads as the game reads it, and holds
 // a tune for each card's song.
 TEST(ContentPack, MelodiesHoldATuneForEveryRhymeCard) {
@@ -534,15 +631,17 @@ TEST_P(NoteFile, StartsAtOnceAtItsPitch) {
   EXPECT_LE(attackMs, 5.0) << note.name << " is silent for " << attackMs << " ms before its attack";
 
   // No step from silence at the start (heard as a click on top of the attack), but the attack
-  // itself within the first millisecond. What is left at the first sample is the encoder's
-  // noise, well below the 0.06 to 0.37 of full scale that an unfaded start had.
+  // itself within the first millisecond, rising to a good part of the note's peak. What is
+  // left at the first sample is the encoder's noise, well below the 0.06 to 0.37 of full scale
+  // that an unfaded start had.
   ASSERT_FALSE(audio.samples.empty());
   EXPECT_LE(std::fabs(audio.samples.front()), 0.03f) << note.name << " starts with a step";
   const auto firstMs = static_cast<std::size_t>(0.001 * audio.sampleRate);
   float early = 0.0f;
   for (std::size_t i = 0; i < firstMs && i < audio.samples.size(); ++i)
     early = std::max(early, std::fabs(audio.samples[i]));
-  EXPECT_GE(early, 0.05f) << note.name << " has no attack in its first millisecond";
+  EXPECT_GE(early, 0.06f * peak(audio.samples))
+      << note.name << " has no attack in its first millisecond";
 
   // A note that stops while still loud clicks at its end.
   const auto tail = static_cast<std::size_t>(0.03 * audio.sampleRate);

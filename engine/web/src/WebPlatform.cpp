@@ -378,7 +378,7 @@ class WebAudio : public AudioEngine {
   }
   void setVolume(float level) override {
     events_.setVolume(level);
-    pmp_audio_volume(level);
+    pmp_audio_volume(level * kLoudestGain);
   }
 
  private:

@@ -5,6 +5,13 @@
 
 namespace engine {
 
+// The master gain at the loudest sound level (1). The content is levelled to broadcast loudness
+// (notes at -24 LUFS, the music at -29, peaks at -3 dBTP at most), which leaves the headroom
+// itself: at unity, twenty quick strikes over the music peak at -5 dBFS and the mixer's soft
+// limiter (from -1.9 dBFS) never works in ordinary play (tests/desktop/bench/mixer_headroom).
+// A service plays everything at level times this.
+constexpr float kLoudestGain = 1.0f;
+
 // The audio service the game plays through. Files are bare content names.
 class AudioEngine {
  public:

@@ -42,7 +42,7 @@ class MixerAudio : public engine::AudioEngine {
   void pauseBackgroundMusic() override;
   void resumeBackgroundMusic() override;
   bool isBackgroundMusicPlaying() override;
-  void setVolume(float level) override { mixer_.setMasterGain(level); }
+  void setVolume(float level) override { mixer_.setMasterGain(level * engine::kLoudestGain); }
 
   // Decodes these effects on the worker, so that their first play decodes nothing.
   void preloadEffects(const std::vector<std::string>& files) override;
