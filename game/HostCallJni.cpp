@@ -1,6 +1,10 @@
 // The host calls through the Java VM that the host handed over at library load.
 #include <jni.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "HostCall.h"
 #include "InterfaceJNI.h"
 #include "engine/Log.h"
@@ -20,12 +24,41 @@ bool clearPendingException(JNIEnv* env) {
   return true;
 }
 
+// The activity class and its methods as JNI_OnLoad found them (see keepHostClass).
+struct KeptHost {
+  jclass activity = nullptr;  // a global reference
+  std::vector<std::pair<std::string, jmethodID>> methods;
+  jmethodID method(const char* name) const {
+    for (const auto& [known, id] : methods) {
+      if (known == name) return id;
+    }
+    return nullptr;
+  }
+};
+KeptHost kept;
+
 }  // namespace
 
 namespace hostcall {
 
-// Looked up anew every time. A thread the VM does not know is attached for the call and
-// detached after it.
+void keepHostClass(void* jniEnv) {
+  auto* env = static_cast<JNIEnv*>(jniEnv);
+  kept = KeptHost{};
+  if (env == nullptr) return;
+  jclass local = env->FindClass(AppActivityClassName);
+  if (clearPendingException(env) || local == nullptr) return;
+  kept.activity = static_cast<jclass>(env->NewGlobalRef(local));
+  env->DeleteLocalRef(local);
+  if (kept.activity == nullptr) return;
+  for (const std::string& name : InterfaceJNIMethodNames()) {
+    jmethodID id = env->GetStaticMethodID(kept.activity, name.c_str(), "()V");
+    clearPendingException(env);
+    kept.methods.emplace_back(name, id);
+  }
+}
+
+// The class and the method kept from JNI_OnLoad. A thread the VM does not know is attached for
+// the call and detached after it.
 void callHostStatic(const char* method, const char* firstLine,
                     std::initializer_list<const char*> linesAfterClassLookUp) {
   JavaVM* vm = engine::jni::getJavaVM();
@@ -47,15 +80,13 @@ void callHostStatic(const char* method, const char* firstLine,
   }
   engine::log("Status: %d", status);
 
-  jclass activityClass = env->FindClass(AppActivityClassName);
-  const bool classLookUpThrew = clearPendingException(env);
+  jclass activityClass = kept.activity;
   for (const char* line : linesAfterClassLookUp) engine::log("%s", line);
 
-  if (activityClass == nullptr || classLookUpThrew) {
+  if (activityClass == nullptr) {
     engine::log("Host class %s not found: host method %s not called", AppActivityClassName, method);
   } else {
-    jmethodID methodId = env->GetStaticMethodID(activityClass, method, "()V");
-    clearPendingException(env);
+    jmethodID methodId = kept.method(method);
     engine::log("mID: %d", methodId != nullptr ? kMethodFound : 0);
     if (methodId != nullptr) {
       env->CallStaticVoidMethod(activityClass, methodId);

@@ -11,4 +11,6 @@ void callHostStatic(const char* method, const char* firstLine,
   engine::log("No Java VM: host method %s not called", method);
 }
 
+void keepHostClass(void* /*jniEnv*/) {}
+
 }  // namespace hostcall

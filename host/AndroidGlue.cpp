@@ -4,6 +4,7 @@
 #include <jni.h>
 
 #include "GameApplication.h"
+#include "HostCall.h"
 #include "engine/jni/JniSupport.h"
 
 extern "C" void host_app_init(JNIEnv* /*env*/) {
@@ -22,6 +23,8 @@ extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
     return JNI_ERR;
   }
   engine::jni::setJavaVM(vm);
+  // Here, and only here, the app's class loader is the one in force.
+  hostcall::keepHostClass(env);
   host_app_init(env);
   return JNI_VERSION_1_6;
 }

@@ -65,7 +65,13 @@ Lines calledOnMain(const Wrapper& w) {
 
 class StandInBridge : public ::testing::Test {
  protected:
-  StandInBridge() {
+  // The library as the host loads it. A test whose host lacks something loads it itself after
+  // saying so: as on a device, the library finds its host's class and methods when it loads.
+  void SetUp() override {
+    if (!loadsItself()) Load();
+  }
+  virtual bool loadsItself() const { return false; }
+  void Load() {
     host.loadLibrary();
     platform.trace().clear();
   }
@@ -90,6 +96,9 @@ class StandInBridge : public ::testing::Test {
 };
 
 class EachWrapper : public StandInBridge, public ::testing::WithParamInterface<Wrapper> {};
+class EachWrapperOfALackingHost : public EachWrapper {
+  bool loadsItself() const override { return true; }
+};
 
 TEST_P(EachWrapper, CallsItsHostMethodOnceACallWithItsLogLines) {
   const Wrapper& w = GetParam();
@@ -98,9 +107,10 @@ TEST_P(EachWrapper, CallsItsHostMethodOnceACallWithItsLogLines) {
   EXPECT_EQ(bridgeEvents(), calledOnMain(w) + calledOnMain(w));
 }
 
-TEST_P(EachWrapper, MissingMethodIsSkippedAndTheNextCallStillWorks) {
+TEST_P(EachWrapperOfALackingHost, MissingMethodIsSkippedAndTheNextCallStillWorks) {
   const Wrapper& w = GetParam();
   host.lackMethod(w.method);
+  Load();
   w.call();
   w.call();
   // Another wrapper, still served by the host.
@@ -111,9 +121,10 @@ TEST_P(EachWrapper, MissingMethodIsSkippedAndTheNextCallStillWorks) {
   EXPECT_EQ(bridgeEvents(), skipped + skipped + calledOnMain(other));
 }
 
-TEST_P(EachWrapper, MissingClassIsReportedAndNothingIsLeftPending) {
+TEST_P(EachWrapperOfALackingHost, MissingClassIsReportedAndNothingIsLeftPending) {
   const Wrapper& w = GetParam();
   host.lackClass();
+  Load();
   w.call();
   w.call();
   const Lines missing = w.before + Lines{"Status: 0"} + w.afterClass +
@@ -159,6 +170,8 @@ TEST_P(EachWrapper, ThreadThatCannotAttachReturnsAtOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Wrappers, EachWrapper, ::testing::ValuesIn(wrappers()),
+                         [](const auto& p) { return std::string(p.param.method); });
+INSTANTIATE_TEST_SUITE_P(Wrappers, EachWrapperOfALackingHost, ::testing::ValuesIn(wrappers()),
                          [](const auto& p) { return std::string(p.param.method); });
 
 TEST(BridgeWithoutHost, EachWrapperLogsThatThereIsNoVmAndReturns) {

@@ -40,7 +40,9 @@ TEST_F(StandInVm, FailedLookUpsLeaveAnExceptionPendingThatTheNextCallReports) {
   EXPECT_TRUE(env->ExceptionCheck());
   EXPECT_NE(env->ExceptionOccurred(), nullptr);
   EXPECT_EQ(warnings("JNI call with a pending exception: ExceptionCheck"), 0u);
-  jclass found = env->FindClass("com/brisklet/pocketmelodyparade/HomeToyActivity");
+  jclass found = nullptr;
+  host.asLibraryLoad(
+      [&] { found = env->FindClass("com/brisklet/pocketmelodyparade/HomeToyActivity"); });
   EXPECT_EQ(warnings("JNI call with a pending exception: FindClass"), 1u);
   env->ExceptionClear();
   EXPECT_FALSE(env->ExceptionCheck());
@@ -58,7 +60,9 @@ TEST_F(StandInVm, FailedLookUpsLeaveAnExceptionPendingThatTheNextCallReports) {
 TEST_F(StandInVm, LackedMethodAndMissingClassFailTheirLookUps) {
   host.lackMethod("RateGame");
   JNIEnv* env = mainEnv();
-  jclass activity = env->FindClass("com/brisklet/pocketmelodyparade/HomeToyActivity");
+  jclass activity = nullptr;
+  host.asLibraryLoad(
+      [&] { activity = env->FindClass("com/brisklet/pocketmelodyparade/HomeToyActivity"); });
   ASSERT_NE(activity, nullptr);
   EXPECT_EQ(env->GetStaticMethodID(activity, "RateGame", "()V"), nullptr);
   EXPECT_TRUE(env->ExceptionCheck());
@@ -66,9 +70,44 @@ TEST_F(StandInVm, LackedMethodAndMissingClassFailTheirLookUps) {
   EXPECT_NE(env->GetStaticMethodID(activity, "MoreGame", "()V"), nullptr);
 
   host.lackClass();
-  EXPECT_EQ(env->FindClass("com/brisklet/pocketmelodyparade/HomeToyActivity"), nullptr);
+  host.asLibraryLoad([&] {
+    EXPECT_EQ(env->FindClass("com/brisklet/pocketmelodyparade/HomeToyActivity"), nullptr);
+  });
   EXPECT_TRUE(env->ExceptionCheck());
   env->ExceptionClear();
+  EXPECT_EQ(trace.count("warning"), 0u);
+}
+
+// As on Android: outside JNI_OnLoad the system's class loader is in force, which knows none of
+// the app's classes; what the library kept from JNI_OnLoad (a global reference) works anywhere.
+TEST_F(StandInVm, AnAppClassIsFoundOnlyWhileTheLibraryLoads) {
+  JNIEnv* env = mainEnv();
+  const char* name = "com/brisklet/pocketmelodyparade/HomeToyActivity";
+  EXPECT_EQ(env->FindClass(name), nullptr);
+  EXPECT_TRUE(env->ExceptionCheck());
+  env->ExceptionClear();
+  jobject kept = nullptr;
+  host.asLibraryLoad([&] {
+    jclass local = env->FindClass(name);
+    ASSERT_NE(local, nullptr);
+    kept = env->NewGlobalRef(local);
+  });
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(host.globalReferences(), 1);
+  host.callFromForeignThread([&] {
+    JNIEnv* other = nullptr;
+    ASSERT_EQ(host.javaVM()->AttachCurrentThread(engine::jni::EnvOut{&other}, nullptr), JNI_OK);
+    EXPECT_EQ(other->FindClass(name), nullptr);  // a thread of the game's own: no app classes
+    EXPECT_TRUE(other->ExceptionCheck());
+    other->ExceptionClear();
+    jmethodID share = other->GetStaticMethodID(static_cast<jclass>(kept), "Share", "()V");
+    ASSERT_NE(share, nullptr);
+    other->CallStaticVoidMethod(static_cast<jclass>(kept), share);
+    host.javaVM()->DetachCurrentThread();
+  });
+  EXPECT_EQ(trace.count("host", {{"method", "Share"}, {"thread", "other"}}), 1u);
+  env->DeleteGlobalRef(kept);
+  EXPECT_EQ(host.globalReferences(), 0);
   EXPECT_EQ(trace.count("warning"), 0u);
 }
 

@@ -35,7 +35,13 @@ struct EnvOutOf<R (*)(Vm, Out, Args)> {
 };
 using AttachEnvOut = typename EnvOutOf<decltype(InvokeTable::AttachCurrentThread)>::type;
 
-enum class Pending { None, NoClassDefFoundError, NoSuchMethodError, RuntimeException };
+enum class Pending {
+  None,
+  NoClassDefFoundError,
+  NoSuchMethodError,
+  RuntimeException,
+  ClassNotFoundException
+};
 
 }  // namespace
 
@@ -143,6 +149,8 @@ class StandInVm {
   }
 
   bool classMissing_ = false;
+  std::thread::id loadingOn_;  // the thread running JNI_OnLoad, while it runs
+  int globalRefs_ = 0;
   bool refuseAttach_ = false;
   bool libraryLoaded_ = false;
   // The application the glue made when this host loaded the library: the host's process ends
@@ -184,7 +192,7 @@ class StandInVm {
   mutable std::mutex mutex_;
   std::vector<std::unique_ptr<ThreadEnv>> threads_;
   _jclass activityClass_;
-  std::array<_jthrowable, 4> throwables_{};
+  std::array<_jthrowable, 5> throwables_{};
 };
 
 static_assert(std::is_standard_layout_v<StandInVm::ThreadEnv>);
@@ -252,14 +260,40 @@ jint JNICALL getVersion(JNIEnv* env) {
   return JNI_VERSION_1_6;
 }
 
+// As Android's: the app's classes are known to the app's class loader, which is the one in force
+// only while JNI_OnLoad runs (on the thread that loads the library). Anywhere else, a callback of
+// the native activity or of a thread the game attached, FindClass asks the system's class
+// loader, which answers ClassNotFoundException.
 jclass JNICALL findClass(JNIEnv* env, const char* name) {
   ThreadEnv& t = Vm::of(env);
   if (!t.vm->enter(t, "FindClass")) return nullptr;
   if (name != nullptr && !t.vm->classMissing_ && name == t.vm->activityClassName_) {
-    return t.vm->activityClass();
+    if (t.vm->loadingOn_ == std::this_thread::get_id()) return t.vm->activityClass();
+    t.pending = Pending::ClassNotFoundException;
+    return nullptr;
   }
   t.pending = Pending::NoClassDefFoundError;
   return nullptr;
+}
+
+// References outlive the call that made them only as global ones; the stand-in's objects live
+// as long as the VM, so a global reference is the object itself, counted.
+jobject JNICALL newGlobalRef(JNIEnv* env, jobject object) {
+  ThreadEnv& t = Vm::of(env);
+  if (!t.vm->enter(t, "NewGlobalRef")) return nullptr;
+  if (object == nullptr) return nullptr;
+  if (object != t.vm->activityClass()) {
+    t.vm->warn("NewGlobalRef of an object this VM never handed out");
+    return nullptr;
+  }
+  ++t.vm->globalRefs_;
+  return object;
+}
+
+void JNICALL deleteGlobalRef(JNIEnv* env, jobject object) {
+  ThreadEnv& t = Vm::of(env);
+  if (!t.vm->enter(t, "DeleteGlobalRef", true)) return;
+  if (object != nullptr && t.vm->globalRefs_ > 0) --t.vm->globalRefs_;
 }
 
 jmethodID JNICALL getStaticMethodID(JNIEnv* env, jclass clazz, const char* name, const char* sig) {
@@ -332,6 +366,8 @@ const char* exceptionName(Pending p) {
       return "java.lang.NoSuchMethodError";
     case Pending::RuntimeException:
       return "java.lang.RuntimeException";
+    case Pending::ClassNotFoundException:
+      return "java.lang.ClassNotFoundException";
     case Pending::None:
       break;
   }
@@ -422,6 +458,8 @@ const NativeTable& StandInVm::nativeTable() {
     t.ExceptionClear = &exceptionClear;
     t.ExceptionDescribe = &exceptionDescribe;
     t.DeleteLocalRef = &deleteLocalRef;
+    t.NewGlobalRef = &newGlobalRef;
+    t.DeleteGlobalRef = &deleteGlobalRef;
     return t;
   }();
   return table;
@@ -470,7 +508,9 @@ void StandInHost::refuseAttach() {
 void StandInHost::loadLibrary() {
   if (vm_->libraryLoaded_) return;
   engine::Application* before = engine::Application::getInstance();
+  vm_->loadingOn_ = std::this_thread::get_id();
   const jint version = JNI_OnLoad(vm_->javaVM(), nullptr);
+  vm_->loadingOn_ = std::thread::id();
   engine::Application* after = engine::Application::getInstance();
   if (after != before) vm_->application_ = after;
   if (supportedVersion(version)) {
@@ -479,6 +519,16 @@ void StandInHost::loadLibrary() {
     // As System.load: the load fails (UnsatisfiedLinkError) and may be tried again.
     vm_->warn("JNI_OnLoad failed: " + std::to_string(version));
   }
+}
+
+void StandInHost::asLibraryLoad(const std::function<void()>& fn) {
+  vm_->loadingOn_ = std::this_thread::get_id();
+  fn();
+  vm_->loadingOn_ = std::thread::id();
+}
+
+int StandInHost::globalReferences() const {
+  return vm_->globalRefs_;
 }
 
 void StandInHost::callFromForeignThread(const std::function<void()>& fn) {

@@ -52,6 +52,10 @@ class StandInHost {
   // creates the application). Once loaded, a second call is ignored, as the JVM ignores loading
   // a loaded library again. A failed load is a "warning" event.
   void loadLibrary();
+  // Runs fn as JNI_OnLoad runs: with the app's class loader in force, so that FindClass finds
+  // the activity class (for tests of the VM itself; anywhere else it does not).
+  void asLibraryLoad(const std::function<void()>& fn);
+  int globalReferences() const;  // held by the library
 
   // Runs fn on a new thread the VM does not know, and waits for it. An exception thrown by fn
   // is rethrown here.
