@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "engine/Log.h"
@@ -15,16 +16,10 @@ namespace engine::android {
 
 namespace {
 
-// --- what the service calls of AAudio (android/aaudio/AAudio.h, API 26) ---
-using aaudio_result_t = std::int32_t;
-struct AAudioStreamBuilder;
-struct AAudioStream;
-constexpr aaudio_result_t kAAudioOk = 0;
+// --- the constants of AAudio (android/aaudio/AAudio.h, API 26) the service uses ---
 constexpr std::int32_t kAAudioFormatPcmFloat = 2;
 constexpr std::int32_t kAAudioPerformanceModeLowLatency = 12;
 constexpr std::int32_t kAAudioCallbackContinue = 0;
-using AAudioDataCallback = std::int32_t (*)(AAudioStream*, void* user, void* audio,
-                                            std::int32_t frames);
 
 // --- what the decoder calls of the NDK's media (media/NdkMediaExtractor.h, NdkMediaCodec.h) ---
 using media_status_t = std::int32_t;
@@ -112,91 +107,140 @@ const Media& media() {
 
 }  // namespace
 
-struct AndroidAudio::Api {
-  void* library = ::dlopen("libaaudio.so", RTLD_NOW | RTLD_LOCAL);
-  aaudio_result_t (*createBuilder)(AAudioStreamBuilder**) =
-      symbol<decltype(createBuilder)>(library, "AAudio_createStreamBuilder");
-  void (*setFormat)(AAudioStreamBuilder*,
-                    std::int32_t) = symbol<decltype(setFormat)>(library,
-                                                                "AAudioStreamBuilder_setFormat");
-  void (*setChannels)(AAudioStreamBuilder*, std::int32_t) =
-      symbol<decltype(setChannels)>(library, "AAudioStreamBuilder_setChannelCount");
-  void (*setRate)(AAudioStreamBuilder*,
-                  std::int32_t) = symbol<decltype(setRate)>(library,
-                                                            "AAudioStreamBuilder_setSampleRate");
-  void (*setMode)(AAudioStreamBuilder*, std::int32_t) =
-      symbol<decltype(setMode)>(library, "AAudioStreamBuilder_setPerformanceMode");
-  void (*setCallback)(AAudioStreamBuilder*, AAudioDataCallback,
-                      void*) = symbol<decltype(setCallback)>(library,
-                                                             "AAudioStreamBuilder_setDataCallback");
-  aaudio_result_t (*open)(AAudioStreamBuilder*, AAudioStream**) =
-      symbol<decltype(open)>(library, "AAudioStreamBuilder_openStream");
-  aaudio_result_t (*deleteBuilder)(AAudioStreamBuilder*) =
-      symbol<decltype(deleteBuilder)>(library, "AAudioStreamBuilder_delete");
-  aaudio_result_t (*start)(AAudioStream*) = symbol<decltype(start)>(library,
-                                                                    "AAudioStream_requestStart");
-  aaudio_result_t (*stop)(AAudioStream*) = symbol<decltype(stop)>(library,
-                                                                  "AAudioStream_requestStop");
-  aaudio_result_t (*close)(AAudioStream*) = symbol<decltype(close)>(library, "AAudioStream_close");
-  std::int32_t (*burst)(AAudioStream*) = symbol<decltype(burst)>(library,
-                                                                 "AAudioStream_getFramesPerBurst");
-  aaudio_result_t (*setBuffer)(AAudioStream*, std::int32_t) =
-      symbol<decltype(setBuffer)>(library, "AAudioStream_setBufferSizeInFrames");
+bool AAudioTable::complete() const {
+  return createBuilder && setFormat && setChannels && setRate && setMode && setCallback &&
+         setErrorCallback && open && deleteBuilder && start && pause && stop && close && burst &&
+         setBuffer;
+}
 
-  bool complete() const {
-    return createBuilder && setFormat && setChannels && setRate && setMode && setCallback && open &&
-           deleteBuilder && start && stop && close && burst && setBuffer;
+AAudioTable AAudioTable::load() {
+  static void* library = ::dlopen("libaaudio.so", RTLD_NOW | RTLD_LOCAL);
+  AAudioTable t;
+  const auto get = [](auto& slot, const char* name) {
+    slot = symbol<std::remove_reference_t<decltype(slot)>>(library, name);
+  };
+  get(t.createBuilder, "AAudio_createStreamBuilder");
+  get(t.setFormat, "AAudioStreamBuilder_setFormat");
+  get(t.setChannels, "AAudioStreamBuilder_setChannelCount");
+  get(t.setRate, "AAudioStreamBuilder_setSampleRate");
+  get(t.setMode, "AAudioStreamBuilder_setPerformanceMode");
+  get(t.setCallback, "AAudioStreamBuilder_setDataCallback");
+  get(t.setErrorCallback, "AAudioStreamBuilder_setErrorCallback");
+  get(t.open, "AAudioStreamBuilder_openStream");
+  get(t.deleteBuilder, "AAudioStreamBuilder_delete");
+  get(t.start, "AAudioStream_requestStart");
+  get(t.pause, "AAudioStream_requestPause");
+  get(t.stop, "AAudioStream_requestStop");
+  get(t.close, "AAudioStream_close");
+  get(t.burst, "AAudioStream_getFramesPerBurst");
+  get(t.setBuffer, "AAudioStream_setBufferSizeInFrames");
+  return t;
+}
+
+AndroidAudio::AndroidAudio() : AndroidAudio(AAudioTable::load()) {}
+
+AndroidAudio::AndroidAudio(const AAudioTable& aaudio)
+    : MixerAudio(kSampleRate, &decodeWithMediaCodec), api_(aaudio) {
+  if (!api_.complete()) {
+    engine::warning("no AAudio on this device: the game plays on silently");
+    setMixing(false);
+    return;
   }
-};
-
-AndroidAudio::AndroidAudio()
-    : MixerAudio(kSampleRate, &decodeWithMediaCodec), api_(std::make_unique<Api>()) {
+  std::lock_guard lock(streamMutex_);
   openOutput();
   setMixing(stream_ != nullptr);
 }
 
 AndroidAudio::~AndroidAudio() {
+  // A reopening under way finishes; none starts after it (the flag stays set).
+  while (reopening_.exchange(true)) std::this_thread::yield();
+  if (reopener_.joinable()) reopener_.join();
   stopWorker();
-  if (stream_ != nullptr) {
-    api_->stop(static_cast<AAudioStream*>(stream_));
-    api_->close(static_cast<AAudioStream*>(stream_));
-  }
+  std::lock_guard lock(streamMutex_);
+  closeOutput();
+}
+
+bool AndroidAudio::hasOutput() const {
+  std::lock_guard lock(streamMutex_);
+  return stream_ != nullptr;
 }
 
 void AndroidAudio::openOutput() {
-  if (!api_->complete()) {
-    engine::warning("no AAudio on this device: the game plays on silently");
-    return;
-  }
   AAudioStreamBuilder* builder = nullptr;
-  if (api_->createBuilder(&builder) != kAAudioOk) return;
-  api_->setFormat(builder, kAAudioFormatPcmFloat);
-  api_->setChannels(builder, 2);
-  api_->setRate(builder, kSampleRate);
-  api_->setMode(builder, kAAudioPerformanceModeLowLatency);
+  if (api_.createBuilder(&builder) != AAudioTable::kOk) return;
+  api_.setFormat(builder, kAAudioFormatPcmFloat);
+  api_.setChannels(builder, 2);
+  api_.setRate(builder, kSampleRate);
+  api_.setMode(builder, kAAudioPerformanceModeLowLatency);
   // The mixer fills every block the device asks for, on the device's own thread.
-  api_->setCallback(
+  api_.setCallback(
       builder,
       [](AAudioStream*, void* self, void* audio, std::int32_t frames) -> std::int32_t {
         static_cast<AndroidAudio*>(self)->mixer().mix(static_cast<float*>(audio), frames);
         return kAAudioCallbackContinue;
       },
       this);
+  api_.setErrorCallback(builder, &AndroidAudio::onError, this);
   AAudioStream* stream = nullptr;
-  const aaudio_result_t opened = api_->open(builder, &stream);
-  api_->deleteBuilder(builder);
-  if (opened != kAAudioOk || stream == nullptr) {
+  const AAudioTable::Result opened = api_.open(builder, &stream);
+  api_.deleteBuilder(builder);
+  if (opened != AAudioTable::kOk || stream == nullptr) {
     engine::warning("no sound device (AAudio %d): the game plays on silently", opened);
     return;
   }
   // Two bursts of buffer: the lowest latency that does not glitch.
-  api_->setBuffer(stream, 2 * api_->burst(stream));
-  if (api_->start(stream) != kAAudioOk) {
-    api_->close(stream);
+  api_.setBuffer(stream, 2 * api_.burst(stream));
+  if (!suspended_ && api_.start(stream) != AAudioTable::kOk) {
+    api_.close(stream);
     engine::warning("the sound device does not start: the game plays on silently");
     return;
   }
   stream_ = stream;
+}
+
+void AndroidAudio::closeOutput() {
+  if (stream_ == nullptr) return;
+  api_.stop(stream_);
+  api_.close(stream_);
+  stream_ = nullptr;
+}
+
+void AndroidAudio::suspendOutput() {
+  std::lock_guard lock(streamMutex_);
+  if (suspended_) return;
+  suspended_ = true;
+  if (stream_ != nullptr) api_.pause(stream_);
+}
+
+void AndroidAudio::resumeOutput() {
+  std::lock_guard lock(streamMutex_);
+  if (!suspended_) return;
+  suspended_ = false;
+  if (stream_ != nullptr) api_.start(stream_);
+}
+
+// On AAudio's own thread: the stream may not be closed here, so a thread of ours does it.
+void AndroidAudio::onError(AAudioStream* /*stream*/, void* self, AAudioTable::Result error) {
+  auto& audio = *static_cast<AndroidAudio*>(self);
+  if (error != AAudioTable::kDisconnected || audio.reopening_.exchange(true)) return;
+  if (audio.reopener_.joinable()) audio.reopener_.join();  // the last one, finished
+  audio.reopener_ = std::thread([&audio] { audio.reopen(); });
+}
+
+void AndroidAudio::reopen() {
+  {
+    std::lock_guard lock(streamMutex_);
+    closeOutput();
+    openOutput();
+    setMixing(stream_ != nullptr);
+  }
+  ++reopens_;
+  reopening_ = false;
+}
+
+void AndroidAudio::waitForReopen() {
+  while (reopening_.load()) std::this_thread::yield();
+  if (reopener_.joinable()) reopener_.join();
 }
 
 std::shared_ptr<const mixer::Pcm> decodeWithMediaCodec(const std::string& path, int sampleRate,

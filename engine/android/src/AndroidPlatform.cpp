@@ -10,8 +10,11 @@
 #include <android/log.h>
 #include <android/looper.h>
 #include <android/native_activity.h>
+#include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -24,6 +27,9 @@
 #include "engine/Platform.h"
 #include "engine/android/AndroidAudio.h"
 #include "engine/android/AndroidPlatform.h"
+#include "engine/android/ContentMarker.h"
+#include "engine/android/EglSurface.h"
+#include "engine/android/Lifecycle.h"
 #include "engine/android/MotionInput.h"
 #include "engine/gles2/Gles2Renderer.h"
 #include "engine/gles2/Pictures.h"
@@ -50,12 +56,45 @@ class LogcatObserver : public EngineObserver {
   }
 };
 
-// Every asset of the package, copied once into `folder`, so that the engine finds its content
-// as files (the store and the pictures' readers take paths).
-bool extractAssets(AAssetManager* assets, const std::string& folder) {
-  const std::string complete = folder + "/.complete";
-  struct stat info {};
-  if (::stat(complete.c_str(), &info) == 0) return true;
+// What identifies this build of the app: its version code and when it was installed or last
+// updated (PackageManager's PackageInfo, through the activity's own Java VM), so that an update
+// copies its content out again. Empty when the VM does not answer.
+std::string appVersion(ANativeActivity* activity) {
+  JNIEnv* env = activity->env;
+  if (env == nullptr || activity->clazz == nullptr) return "";
+  std::string version;
+  jclass activityClass = env->GetObjectClass(activity->clazz);
+  jmethodID getManager =
+      env->GetMethodID(activityClass, "getPackageManager", "()Landroid/content/pm/PackageManager;");
+  jmethodID getName = env->GetMethodID(activityClass, "getPackageName", "()Ljava/lang/String;");
+  jobject manager =
+      getManager != nullptr ? env->CallObjectMethod(activity->clazz, getManager) : nullptr;
+  jobject name = getName != nullptr ? env->CallObjectMethod(activity->clazz, getName) : nullptr;
+  if (manager != nullptr && name != nullptr && !env->ExceptionCheck()) {
+    jclass managerClass = env->GetObjectClass(manager);
+    jmethodID getInfo = env->GetMethodID(managerClass, "getPackageInfo",
+                                         "(Ljava/lang/String;I)Landroid/content/pm/PackageInfo;");
+    jobject info = getInfo != nullptr ? env->CallObjectMethod(manager, getInfo, name, 0) : nullptr;
+    if (info != nullptr && !env->ExceptionCheck()) {
+      jclass infoClass = env->GetObjectClass(info);
+      jfieldID code = env->GetFieldID(infoClass, "versionCode", "I");
+      jfieldID updated = env->GetFieldID(infoClass, "lastUpdateTime", "J");
+      if (code != nullptr && updated != nullptr) {
+        version = std::to_string(env->GetIntField(info, code)) + " " +
+                  std::to_string(static_cast<long long>(env->GetLongField(info, updated)));
+      }
+    }
+  }
+  if (env->ExceptionCheck()) env->ExceptionClear();
+  return version;
+}
+
+// Every asset of the package, copied into `folder` when the marker there does not name this
+// build of the app (a first start, or an update), so that the engine finds its content as files
+// (the store and the pictures' readers take paths).
+bool extractAssets(AAssetManager* assets, const std::string& folder, const std::string& version) {
+  const std::string marker = folder + "/.complete";
+  if (contentIsCurrent(marker, version)) return true;
   ::mkdir(folder.c_str(), 0700);
   AAssetDir* dir = AAssetManager_openDir(assets, "");
   if (dir == nullptr) return false;
@@ -66,7 +105,7 @@ bool extractAssets(AAssetManager* assets, const std::string& folder) {
       ok = false;
       continue;
     }
-    std::ofstream out(folder + "/" + name, std::ios::binary);
+    std::ofstream out(folder + "/" + name, std::ios::binary | std::ios::trunc);
     char buffer[64 * 1024];
     int n = 0;
     while ((n = AAsset_read(asset, buffer, sizeof buffer)) > 0) out.write(buffer, n);
@@ -74,8 +113,40 @@ bool extractAssets(AAssetManager* assets, const std::string& folder) {
     AAsset_close(asset);
   }
   AAssetDir_close(dir);
-  if (ok) std::ofstream(complete) << "1\n";
+  if (ok) markContent(marker, version);
   return ok;
+}
+
+// The choreographer's newer callback (API 29) hands over 64-bit times everywhere; where it is
+// missing, the older one's `long` is as wide as the device's.
+using PostFrame64 = void (*)(AChoreographer*, AChoreographer_frameCallback64, void*);
+PostFrame64 postFrame64() {
+  static const auto found =
+      reinterpret_cast<PostFrame64>(::dlsym(RTLD_DEFAULT, "AChoreographer_postFrameCallback64"));
+  return found;
+}
+
+EglTable deviceEgl() {
+  EglTable t;
+  t.getDisplay = &eglGetDisplay;
+  t.initialize = &eglInitialize;
+  t.terminate = &eglTerminate;
+  t.chooseConfig = &eglChooseConfig;
+  t.getConfigAttrib = &eglGetConfigAttrib;
+  t.createWindowSurface = &eglCreateWindowSurface;
+  t.destroySurface = &eglDestroySurface;
+  t.createContext = &eglCreateContext;
+  t.destroyContext = &eglDestroyContext;
+  t.makeCurrent = &eglMakeCurrent;
+  t.swapBuffers = &eglSwapBuffers;
+  t.querySurface = &eglQuerySurface;
+  t.getError = &eglGetError;
+  return t;
+}
+
+EglSurface::Attributes wantedAttributes() {
+  const GLContextAttrs a = GLView::getGLContextAttrs();
+  return {a.redBits, a.greenBits, a.blueBits, a.alphaBits, a.depthBits, a.stencilBits};
 }
 
 class AndroidPlatform : public Platform {
@@ -84,22 +155,23 @@ class AndroidPlatform : public Platform {
       : activity_(activity),
         data_(activity->internalDataPath != nullptr ? activity->internalDataPath : "."),
         content_(data_ + "/content"),
-        store_(data_ + "/store") {
-    if (!extractAssets(activity->assetManager, content_)) {
+        store_(data_ + "/store"),
+        renderer_(std::make_unique<gles2::Gles2Renderer>(&gles2::decodePicture)),
+        egl_(deviceEgl(), wantedAttributes(), [this](bool first) { contextMade(first); }) {
+    if (!extractAssets(activity->assetManager, content_, appVersion(activity))) {
       engine::warning("the content could not all be copied out of the package");
     }
-    renderer_ = std::make_unique<gles2::Gles2Renderer>(&gles2::decodePicture);
     audio_.holdWork(true);
     engine_ = std::make_unique<Engine>(*this);
   }
   ~AndroidPlatform() override {
     engine_.reset();
-    destroySurface();
+    egl_.close();
   }
 
   Size viewSize() const override { return view_; }
   std::string contentRoot() const override { return content_; }
-  Renderer* renderer() override { return surface_ != EGL_NO_SURFACE ? renderer_.get() : nullptr; }
+  Renderer* renderer() override { return egl_.ready() ? renderer_.get() : nullptr; }
   AudioEngine& audio() override { return audio_; }
   KeyValueStore& store() override { return store_; }
   EngineObserver& observer() override { return logcat_; }
@@ -111,27 +183,54 @@ class AndroidPlatform : public Platform {
   // Past the parent gate, the back key on the main menu leaves as the system's would.
   void leave() override { ANativeActivity_finish(activity_); }
 
-  void windowCreated(ANativeWindow* window) {
-    if (!makeSurface(window)) return;
-    if (!engine_->launched()) engine_->launch();
-    Director::getInstance()->setRenderer(renderer_.get());
-    engine_->redraw();
-    started_ = false;  // the next choreographer frame starts the pacing again
-    pacing_ = false;
+  // Every callback of the activity comes here, in whatever order the system sends them.
+  void on(Lifecycle::Event event, ANativeWindow* window = nullptr) {
+    lifecycle_.on(event);
+    switch (event) {
+      case Lifecycle::Event::WindowCreated:
+        if (!egl_.open(reinterpret_cast<EGLNativeWindowType>(window), [window](EGLint visual) {
+              ANativeWindow_setBuffersGeometry(window, 0, 0, visual);
+            })) {
+          break;
+        }
+        fit();  // before the launch: the game lays itself out for this window
+        if (!engine_->launched()) engine_->launch();
+        Director::getInstance()->setRenderer(renderer_.get());
+        restartPacing();
+        break;
+      case Lifecycle::Event::WindowDestroyed:
+        Director::getInstance()->setRenderer(nullptr);
+        egl_.close();
+        break;
+      case Lifecycle::Event::Pause:
+        engine_->background();
+        break;
+      case Lifecycle::Event::Resume:
+        engine_->foreground();
+        engine_->redraw();
+        restartPacing();
+        break;
+      case Lifecycle::Event::FocusGained:
+        // The window comes back to the front (a dialog or the notification shade was over it).
+        engine_->redraw();
+        break;
+      default:
+        break;
+    }
+    // Sound only while the app is in front; the game's own music request stays as it is.
+    if (lifecycle_.soundWanted()) {
+      audio_.resumeOutput();
+    } else {
+      audio_.suspendOutput();
+    }
     postFrame();
   }
-  void windowDestroyed() {
-    Director::getInstance()->setRenderer(nullptr);
-    destroySurface();
-  }
-  void paused() { engine_->background(); }
-  // The window comes back to the front (a dialog or the notification shade was over it): what
-  // it shows is drawn anew.
-  void focusChanged(bool focused) {
-    if (focused) engine_->redraw();
-  }
-  void resumed() {
-    engine_->foreground();
+
+  // A new size of the window (a resize, split screen, a rotation the activity handles itself):
+  // the same layout, fitted anew, and touches mapped through the new fit.
+  void resized() {
+    if (!egl_.ready()) return;
+    fit();
     engine_->redraw();
   }
 
@@ -146,111 +245,71 @@ class AndroidPlatform : public Platform {
   }
 
  private:
-  bool makeSurface(ANativeWindow* window) {
-    display_ = eglGetDisplay(EGL_DEFAULT_DISPLAY);
-    if (display_ == EGL_NO_DISPLAY || eglInitialize(display_, nullptr, nullptr) != EGL_TRUE) {
-      engine::warning("no EGL display: nothing can be drawn");
-      return false;
-    }
-    const GLContextAttrs wanted = GLView::getGLContextAttrs();
-    const EGLint attributes[] = {EGL_RENDERABLE_TYPE,
-                                 EGL_OPENGL_ES2_BIT,
-                                 EGL_SURFACE_TYPE,
-                                 EGL_WINDOW_BIT,
-                                 EGL_RED_SIZE,
-                                 wanted.redBits,
-                                 EGL_GREEN_SIZE,
-                                 wanted.greenBits,
-                                 EGL_BLUE_SIZE,
-                                 wanted.blueBits,
-                                 EGL_ALPHA_SIZE,
-                                 wanted.alphaBits,
-                                 EGL_DEPTH_SIZE,
-                                 wanted.depthBits,
-                                 EGL_STENCIL_SIZE,
-                                 wanted.stencilBits,
-                                 EGL_NONE};
-    EGLConfig config = nullptr;
-    EGLint found = 0;
-    if (eglChooseConfig(display_, attributes, &config, 1, &found) != EGL_TRUE || found == 0) {
-      engine::warning("no EGL configuration for OpenGL ES 2.0");
-      return false;
-    }
-    EGLint format = 0;
-    eglGetConfigAttrib(display_, config, EGL_NATIVE_VISUAL_ID, &format);
-    ANativeWindow_setBuffersGeometry(window, 0, 0, format);
-    // On a device EGL's native window is the ANativeWindow itself.
-    surface_ = eglCreateWindowSurface(display_, config,
-                                      reinterpret_cast<EGLNativeWindowType>(window), nullptr);
-    const EGLint contextAttributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
-    if (context_ == EGL_NO_CONTEXT) {
-      context_ = eglCreateContext(display_, config, EGL_NO_CONTEXT, contextAttributes);
-    }
-    if (surface_ == EGL_NO_SURFACE || context_ == EGL_NO_CONTEXT ||
-        eglMakeCurrent(display_, surface_, surface_, context_) != EGL_TRUE) {
-      engine::warning("the EGL surface or context cannot be made");
-      destroySurface();
-      return false;
-    }
-    if (!rendererReady_) {
-      std::string error;
-      rendererReady_ = renderer_->init(&error);
-      if (!rendererReady_) engine::warning("%s", error.c_str());
-    }
+  void contextMade(bool first) {
+    std::string error;
+    rendererReady_ = first ? renderer_->init(&error) : renderer_->contextRenewed(&error);
+    if (!rendererReady_) engine::warning("%s", error.c_str());
+    if (!first && engine_ != nullptr) engine_->redraw();
+  }
+
+  // The game lays itself out for the screen in its pixels, once, at launch; a later surface of
+  // another size shows the same layout letterboxed.
+  void fit() {
     EGLint width = 0;
     EGLint height = 0;
-    eglQuerySurface(display_, surface_, EGL_WIDTH, &width);
-    eglQuerySurface(display_, surface_, EGL_HEIGHT, &height);
+    egl_.size(width, height);
     const Size pixels{static_cast<float>(width), static_cast<float>(height)};
-    // The game lays itself out for the screen in its pixels, once, at launch; a later surface
-    // of another size shows the same layout letterboxed.
-    if (!engine_->launched()) view_ = pixels;
+    if (!engine_->launched() || view_.width <= 0) view_ = pixels;
     viewport_ = Viewport::fit(view_, pixels);
     renderer_->setViewport(viewport_, pixels);
-    return true;
   }
 
-  void destroySurface() {
-    if (display_ == EGL_NO_DISPLAY) return;
-    eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    if (surface_ != EGL_NO_SURFACE) eglDestroySurface(display_, surface_);
-    surface_ = EGL_NO_SURFACE;
+  void restartPacing() {
+    started_ = false;  // the next choreographer frame starts the pacing again
+    frameTime_.restart();
   }
 
-  // One choreographer callback a frame while the window is there.
+  // One choreographer callback at a time, while frames are wanted.
   void postFrame() {
-    if (pacing_ || surface_ == EGL_NO_SURFACE) return;
-    pacing_ = true;
-    AChoreographer_postFrameCallback(AChoreographer_getInstance(), &AndroidPlatform::onFrame, this);
+    if (!lifecycle_.framesWanted()) return;
+    FrameChain::Token* token = frames_.post();
+    if (token == nullptr) return;  // one is on its way
+    if (PostFrame64 post64 = postFrame64()) {
+      post64(AChoreographer_getInstance(), &AndroidPlatform::onFrame64, token);
+    } else {
+      AChoreographer_postFrameCallback(AChoreographer_getInstance(), &AndroidPlatform::onFrame,
+                                       token);
+    }
   }
-  static void onFrame(long frameTimeNanos, void* self) {
-    auto& platform = *static_cast<AndroidPlatform*>(self);
-    platform.pacing_ = false;
-    if (platform.surface_ == EGL_NO_SURFACE) return;
-    const double now = static_cast<double>(frameTimeNanos) / 1e9;
-    const double interval = platform.engine_->animationInterval();
-    if (!platform.started_) {
-      platform.pacer_.start(now - interval);  // this callback is the first frame
-      platform.started_ = true;
+  static void onFrame(long frameTimeNanos, void* token) {
+    arrived(token, frameTimeNanos, static_cast<int>(8 * sizeof(long)));
+  }
+  static void onFrame64(int64_t frameTimeNanos, void* token) { arrived(token, frameTimeNanos, 64); }
+  static void arrived(void* token, std::int64_t nanos, int longBits) {
+    FrameChain* chain = FrameChain::arrive(static_cast<FrameChain::Token*>(token));
+    if (chain == nullptr) return;  // the platform is gone
+    static_cast<AndroidPlatform*>(chain->owner())->frameAt(nanos, longBits);
+  }
+  void frameAt(std::int64_t nanos, int longBits) {
+    if (!lifecycle_.framesWanted() || !egl_.ready()) return;
+    const double now = frameTime_.seconds(nanos, longBits);
+    const double interval = engine_->animationInterval();
+    if (!started_) {
+      pacer_.start(now - interval);  // this callback is the first frame
+      started_ = true;
     }
     // A display faster than the game's interval (90 or 120 Hz) skips callbacks.
-    if (!platform.pacer_.frameDue(now, interval)) {
-      platform.postFrame();
-      return;
-    }
-    const double dt = platform.pacer_.frameDelta(now, interval);
-    if (platform.engine_->frame(dt)) {
-      eglSwapBuffers(platform.display_, platform.surface_);
-      // The sounds are decoded once the first frame is on screen: the decoder's libraries
-      // would delay it.
-      if (!platform.soundsReleased_) {
-        platform.soundsReleased_ = true;
-        platform.audio_.holdWork(false);
+    if (pacer_.frameDue(now, interval)) {
+      const double dt = pacer_.frameDelta(now, interval);
+      if (engine_->frame(dt) && egl_.present() && !soundsReleased_) {
+        // The sounds are decoded once the first frame is on screen: the decoder's libraries
+        // would delay it.
+        soundsReleased_ = true;
+        audio_.holdWork(false);
       }
     }
-    platform.postFrame();
+    postFrame();
   }
-
   static int onInput(int /*fd*/, int /*events*/, void* self) {
     auto& platform = *static_cast<AndroidPlatform*>(self);
     AInputEvent* event = nullptr;
@@ -297,18 +356,18 @@ class AndroidPlatform : public Platform {
   AndroidAudio audio_;
   FileStore store_;
   std::unique_ptr<gles2::Gles2Renderer> renderer_;
+  EglSurface egl_;
   std::unique_ptr<Engine> engine_;
-  Size view_{1136.0f, 640.0f};
+  Size view_{0.0f, 0.0f};
   Viewport viewport_;
-  EGLDisplay display_ = EGL_NO_DISPLAY;
-  EGLSurface surface_ = EGL_NO_SURFACE;
-  EGLContext context_ = EGL_NO_CONTEXT;
   bool rendererReady_ = false;
   AInputQueue* queue_ = nullptr;
   TouchTracker fingers_;
   std::vector<MotionPointer> pointers_;
+  Lifecycle lifecycle_;
+  FrameChain frames_{this};
+  FrameTime frameTime_;
   FramePacer pacer_;
-  bool pacing_ = false;
   bool started_ = false;
   bool soundsReleased_ = false;
 };
@@ -329,24 +388,36 @@ extern "C" JNIEXPORT void ANativeActivity_onCreate(ANativeActivity* activity, vo
   using engine::android::platformOf;
   activity->instance = new AndroidPlatform(activity);
   ANativeActivityCallbacks* callbacks = activity->callbacks;
+  using Event = engine::android::Lifecycle::Event;
+  callbacks->onStart = [](ANativeActivity* a) { platformOf(a)->on(Event::Start); };
+  callbacks->onResume = [](ANativeActivity* a) { platformOf(a)->on(Event::Resume); };
+  callbacks->onPause = [](ANativeActivity* a) { platformOf(a)->on(Event::Pause); };
+  callbacks->onStop = [](ANativeActivity* a) { platformOf(a)->on(Event::Stop); };
   callbacks->onNativeWindowCreated = [](ANativeActivity* a, ANativeWindow* window) {
-    platformOf(a)->windowCreated(window);
+    platformOf(a)->on(Event::WindowCreated, window);
   };
   callbacks->onNativeWindowDestroyed = [](ANativeActivity* a, ANativeWindow*) {
-    platformOf(a)->windowDestroyed();
+    platformOf(a)->on(Event::WindowDestroyed);
   };
-  callbacks->onPause = [](ANativeActivity* a) { platformOf(a)->paused(); };
   callbacks->onWindowFocusChanged = [](ANativeActivity* a, int focused) {
-    platformOf(a)->focusChanged(focused != 0);
+    platformOf(a)->on(focused != 0 ? Event::FocusGained : Event::FocusLost);
   };
-  callbacks->onResume = [](ANativeActivity* a) { platformOf(a)->resumed(); };
+  callbacks->onNativeWindowResized = [](ANativeActivity* a, ANativeWindow*) {
+    platformOf(a)->resized();
+  };
+  callbacks->onContentRectChanged = [](ANativeActivity* a, const ARect*) {
+    platformOf(a)->resized();
+  };
+  callbacks->onConfigurationChanged = [](ANativeActivity* a) { platformOf(a)->resized(); };
   callbacks->onInputQueueCreated = [](ANativeActivity* a, AInputQueue* queue) {
     platformOf(a)->queueCreated(queue);
   };
   callbacks->onInputQueueDestroyed = [](ANativeActivity* a, AInputQueue* queue) {
     platformOf(a)->queueDestroyed(queue);
   };
+  // A frame callback still on its way finds the platform gone (FrameChain) and does nothing.
   callbacks->onDestroy = [](ANativeActivity* a) {
+    platformOf(a)->on(Event::Destroy);
     delete platformOf(a);
     a->instance = nullptr;
   };

@@ -96,6 +96,19 @@ Gles2Renderer::~Gles2Renderer() {
   if (indexBuffer_ != 0) glDeleteBuffers(1, &indexBuffer_);
 }
 
+bool Gles2Renderer::contextRenewed(std::string* error) {
+  // Nothing of the old context is deleted (it is gone with it) or used again: its pictures no
+  // longer belong to this renderer and are uploaded again when next drawn.
+  alive_ = std::make_shared<int>(0);
+  id_ = nextRendererId++;
+  program_ = 0;
+  vertexBuffer_ = 0;
+  indexBuffer_ = 0;
+  batchTexture_ = 0;
+  vertices_.clear();
+  return init(error);
+}
+
 bool Gles2Renderer::init(std::string* error) {
   std::string log;
   const GLuint vertex = compile(GL_VERTEX_SHADER, kVertexShader, log);

@@ -1,11 +1,48 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "engine/mixer/MixerAudio.h"
 
 namespace engine::android {
+
+// What the sound service calls of AAudio (android/aaudio/AAudio.h, API 26), as a table of the
+// functions, filled from libaaudio.so at run time (or by a test with fakes of its own).
+struct AAudioStreamBuilder;
+struct AAudioStream;
+struct AAudioTable {
+  using Result = std::int32_t;
+  using DataCallback = std::int32_t (*)(AAudioStream*, void* user, void* audio,
+                                        std::int32_t frames);
+  using ErrorCallback = void (*)(AAudioStream*, void* user, Result error);
+  static constexpr Result kOk = 0;
+  static constexpr Result kDisconnected = -899;  // AAUDIO_ERROR_DISCONNECTED
+
+  Result (*createBuilder)(AAudioStreamBuilder**) = nullptr;
+  void (*setFormat)(AAudioStreamBuilder*, std::int32_t) = nullptr;
+  void (*setChannels)(AAudioStreamBuilder*, std::int32_t) = nullptr;
+  void (*setRate)(AAudioStreamBuilder*, std::int32_t) = nullptr;
+  void (*setMode)(AAudioStreamBuilder*, std::int32_t) = nullptr;
+  void (*setCallback)(AAudioStreamBuilder*, DataCallback, void*) = nullptr;
+  void (*setErrorCallback)(AAudioStreamBuilder*, ErrorCallback, void*) = nullptr;
+  Result (*open)(AAudioStreamBuilder*, AAudioStream**) = nullptr;
+  Result (*deleteBuilder)(AAudioStreamBuilder*) = nullptr;
+  Result (*start)(AAudioStream*) = nullptr;
+  Result (*pause)(AAudioStream*) = nullptr;
+  Result (*stop)(AAudioStream*) = nullptr;
+  Result (*close)(AAudioStream*) = nullptr;
+  std::int32_t (*burst)(AAudioStream*) = nullptr;
+  Result (*setBuffer)(AAudioStream*, std::int32_t) = nullptr;
+
+  bool complete() const;
+  // The device's AAudio, or an incomplete table where there is none.
+  static AAudioTable load();
+};
 
 // The game's sound on a device: the shared mixer service, played through AAudio in its
 // low-latency mode, MP3 and AAC decoded by the NDK's media codec. Neither has a header on this
@@ -13,22 +50,40 @@ namespace engine::android {
 // with the few documented functions the service calls declared here, as portable audio
 // libraries do. A device without them (or a run off a device) gets one warning and silence;
 // the game is answered as ever.
+//
+// The output goes quiet while the app is not in front (suspendOutput, resumeOutput), and a
+// stream that the device disconnects (a headset or a Bluetooth speaker comes or goes) is opened
+// anew on the device's new output, off the audio thread, as AAudio asks.
 class AndroidAudio : public mixer::MixerAudio {
  public:
   static constexpr int kSampleRate = 48000;
   AndroidAudio();
+  explicit AndroidAudio(const AAudioTable& aaudio);
   ~AndroidAudio() override;
   AndroidAudio(const AndroidAudio&) = delete;
   AndroidAudio& operator=(const AndroidAudio&) = delete;
 
-  bool hasOutput() const { return stream_ != nullptr; }
+  bool hasOutput() const;
+  void suspendOutput();
+  void resumeOutput();
+  // How often a disconnected stream was opened anew (tests, the log).
+  int reopens() const { return reopens_.load(); }
+  // Waits until a reopening under way is over (tests).
+  void waitForReopen();
 
  private:
-  struct Api;
-  void openOutput();
+  void openOutput();   // with streamMutex_ held
+  void closeOutput();  // the same
+  void reopen();
+  static void onError(AAudioStream* stream, void* self, AAudioTable::Result error);
 
-  std::unique_ptr<Api> api_;
-  void* stream_ = nullptr;  // AAudioStream*
+  AAudioTable api_;
+  mutable std::mutex streamMutex_;
+  AAudioStream* stream_ = nullptr;
+  bool suspended_ = false;
+  std::thread reopener_;
+  std::atomic<bool> reopening_{false};
+  std::atomic<int> reopens_{0};
 };
 
 // Decodes a file (MP3, the AAC of an MP4) with the NDK's media extractor and codec into the

@@ -39,6 +39,9 @@ class Gles2Renderer : public engine::Renderer {
 
   // Compiles the shaders; false with *error when the context cannot.
   bool init(std::string* error);
+  // The context was lost and a new one is current (a device's GPU was reset): the shaders are
+  // compiled in the new one and every picture is uploaded again when next drawn.
+  bool contextRenewed(std::string* error);
   // Where the scene goes in the output (letterboxed), and the output's size in pixels.
   void setViewport(const Viewport& viewport, Size outputPixels);
   void drawScene(Scene* scene) override;  // clears and draws; the platform presents

@@ -1,0 +1,402 @@
+// What the Android platform decides, run here against fakes that behave as a device does: a
+// 32-bit device's frame times that wrap, an activity's callbacks in every order the system
+// sends them, a frame callback that outlives the platform, an audio stream that the device
+// disconnects, an EGL context and a surface that a device loses, and content copied out of an
+// app that is updated.
+#include <gtest/gtest.h>
+
+#include <EGL/egl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/Platform.h"
+#include "engine/android/AndroidAudio.h"
+#include "engine/android/ContentMarker.h"
+#include "engine/android/EglSurface.h"
+#include "engine/android/Lifecycle.h"
+
+namespace {
+
+using engine::android::AAudioStream;
+using engine::android::AAudioStreamBuilder;
+using engine::android::AAudioTable;
+using engine::android::EglSurface;
+using engine::android::EglTable;
+using engine::android::FrameChain;
+using engine::android::FrameTime;
+using engine::android::Lifecycle;
+using Event = Lifecycle::Event;
+
+// 30 s of a 60 Hz display's callbacks fed through the frame time and the pacer, as the platform
+// does: how many frames the game gets.
+int framesIn30s(std::int64_t uptimeNanos, int longBits) {
+  FrameTime time;
+  engine::FramePacer pacer;
+  constexpr double kInterval = 1.0 / 60;
+  int frames = 0;
+  bool started = false;
+  for (int i = 0; i < 1800; ++i) {
+    std::int64_t nanos = uptimeNanos + static_cast<std::int64_t>(i) * 16'666'667;
+    // What a 32-bit long holds of it: the low 32 bits, read back as signed.
+    if (longBits == 32) nanos = static_cast<std::int32_t>(static_cast<std::uint32_t>(nanos));
+    const double now = time.seconds(nanos, longBits);
+    if (!started) {
+      pacer.start(now - kInterval);
+      started = true;
+    }
+    if (!pacer.frameDue(now, kInterval)) continue;
+    pacer.frameDelta(now, kInterval);
+    ++frames;
+  }
+  return frames;
+}
+
+TEST(FrameTime, AThirtyTwoBitDevicesWrappingTimesKeepTheFramesComing) {
+  constexpr std::int64_t kHour = 3'600'000'000'000;
+  constexpr std::int64_t kThreeDays = 72 * kHour;
+  for (const std::int64_t uptime : {std::int64_t{0}, kHour, kThreeDays}) {
+    EXPECT_EQ(framesIn30s(uptime, 64), 1800) << uptime;
+    // The low 32 bits wrap about seven times in those 30 s; every frame still comes.
+    EXPECT_EQ(framesIn30s(uptime, 32), 1800) << uptime;
+  }
+}
+
+TEST(Lifecycle, FramesAndSoundFollowTheActivityInEveryOrderTheSystemSendsIt) {
+  struct Case {
+    const char* name;
+    std::vector<Event> events;
+    bool frames;
+    bool sound;
+  };
+  const Case cases[] = {
+      {"a cold start",
+       {Event::Start, Event::Resume, Event::WindowCreated, Event::FocusGained},
+       true,
+       true},
+      {"the window before the resume",
+       {Event::Start, Event::WindowCreated, Event::Resume},
+       true,
+       true},
+      {"the home button",
+       {Event::Resume, Event::WindowCreated, Event::Pause, Event::Stop},
+       false,
+       false},
+      {"paused with the window still there",
+       {Event::Resume, Event::WindowCreated, Event::Pause},
+       false,
+       false},
+      {"the window goes while in front",
+       {Event::Resume, Event::WindowCreated, Event::WindowDestroyed},
+       false,
+       true},
+      {"back from the home screen",
+       {Event::Resume, Event::WindowCreated, Event::Pause, Event::Stop, Event::WindowDestroyed,
+        Event::Start, Event::Resume, Event::WindowCreated},
+       true,
+       true},
+      {"a dialog over it (focus lost, still resumed)",
+       {Event::Resume, Event::WindowCreated, Event::FocusGained, Event::FocusLost},
+       true,
+       true},
+      {"destroyed: nothing after",
+       {Event::Resume, Event::WindowCreated, Event::Destroy, Event::Start, Event::Resume,
+        Event::WindowCreated},
+       false,
+       false},
+  };
+  for (const Case& c : cases) {
+    Lifecycle lifecycle;
+    for (const Event e : c.events) lifecycle.on(e);
+    EXPECT_EQ(lifecycle.framesWanted(), c.frames) << c.name;
+    EXPECT_EQ(lifecycle.soundWanted(), c.sound) << c.name;
+  }
+}
+
+TEST(FrameChain, OneCallbackAtATimeAndNoneReachesAPlatformThatIsGone) {
+  int owner = 0;
+  FrameChain::Token* pending = nullptr;
+  {
+    FrameChain chain(&owner);
+    FrameChain::Token* first = chain.post();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(chain.post(), nullptr);  // a second window's start makes no second chain
+    FrameChain* back = FrameChain::arrive(first);
+    ASSERT_EQ(back, &chain);
+    EXPECT_EQ(back->owner(), &owner);
+    pending = chain.post();
+    ASSERT_NE(pending, nullptr);
+  }
+  // The platform was destroyed with a callback on its way: it arrives to nothing (and its token
+  // is freed: the leak checker would say otherwise).
+  EXPECT_EQ(FrameChain::arrive(pending), nullptr);
+}
+
+// --- a fake AAudio: streams that open, start, pause and get disconnected ---------------------
+
+struct FakeAAudio {
+  struct Stream {
+    bool started = false;
+    bool closed = false;
+  };
+  std::vector<Stream> streams;
+  AAudioTable::ErrorCallback error = nullptr;
+  void* errorUser = nullptr;
+  int opens = 0;
+  int pauses = 0;
+};
+FakeAAudio* fake = nullptr;
+
+AAudioStream* streamOf(std::size_t index) {
+  return reinterpret_cast<AAudioStream*>(index + 1);
+}
+FakeAAudio::Stream& fakeStream(AAudioStream* stream) {
+  return fake->streams.at(reinterpret_cast<std::size_t>(stream) - 1);
+}
+
+AAudioTable fakeTable() {
+  AAudioTable t;
+  static int builder = 0;
+  t.createBuilder = [](AAudioStreamBuilder** b) {
+    *b = reinterpret_cast<AAudioStreamBuilder*>(&builder);
+    return AAudioTable::kOk;
+  };
+  t.setFormat = [](AAudioStreamBuilder*, std::int32_t) {};
+  t.setChannels = [](AAudioStreamBuilder*, std::int32_t) {};
+  t.setRate = [](AAudioStreamBuilder*, std::int32_t) {};
+  t.setMode = [](AAudioStreamBuilder*, std::int32_t) {};
+  t.setCallback = [](AAudioStreamBuilder*, AAudioTable::DataCallback, void*) {};
+  t.setErrorCallback = [](AAudioStreamBuilder*, AAudioTable::ErrorCallback callback, void* user) {
+    fake->error = callback;
+    fake->errorUser = user;
+  };
+  t.open = [](AAudioStreamBuilder*, AAudioStream** stream) {
+    fake->streams.emplace_back();
+    ++fake->opens;
+    *stream = streamOf(fake->streams.size() - 1);
+    return AAudioTable::kOk;
+  };
+  t.deleteBuilder = [](AAudioStreamBuilder*) { return AAudioTable::kOk; };
+  t.start = [](AAudioStream* s) {
+    fakeStream(s).started = true;
+    return AAudioTable::kOk;
+  };
+  t.pause = [](AAudioStream* s) {
+    fakeStream(s).started = false;
+    ++fake->pauses;
+    return AAudioTable::kOk;
+  };
+  t.stop = [](AAudioStream* s) {
+    fakeStream(s).started = false;
+    return AAudioTable::kOk;
+  };
+  t.close = [](AAudioStream* s) {
+    fakeStream(s).closed = true;
+    return AAudioTable::kOk;
+  };
+  t.burst = [](AAudioStream*) { return std::int32_t{96}; };
+  t.setBuffer = [](AAudioStream*, std::int32_t) { return AAudioTable::kOk; };
+  return t;
+}
+
+class Quiet : public engine::EngineObserver {
+ public:
+  void onWarning(const std::string& text) override { warnings.push_back(text); }
+  void onLog(const std::string&) override {}
+  std::vector<std::string> warnings;
+};
+
+TEST(AndroidAudioOutput, QuietWhileAwayAndOpenedAnewAfterTheDeviceDisconnects) {
+  FakeAAudio device;
+  fake = &device;
+  Quiet quiet;
+  engine::setObserver(&quiet);
+  {
+    engine::android::AndroidAudio audio(fakeTable());
+    ASSERT_TRUE(audio.hasOutput());
+    ASSERT_EQ(device.streams.size(), 1u);
+    EXPECT_TRUE(device.streams[0].started);
+
+    audio.suspendOutput();  // the home button
+    EXPECT_FALSE(device.streams[0].started);
+    audio.suspendOutput();  // said twice, paused once
+    EXPECT_EQ(device.pauses, 1);
+    audio.resumeOutput();
+    EXPECT_TRUE(device.streams[0].started);
+
+    // A headset is unplugged: AAudio says so on its own thread; the stream is closed and a new
+    // one opened on the new output, off that thread.
+    ASSERT_NE(device.error, nullptr);
+    device.error(streamOf(0), device.errorUser, AAudioTable::kDisconnected);
+    audio.waitForReopen();
+    EXPECT_EQ(audio.reopens(), 1);
+    ASSERT_EQ(device.streams.size(), 2u);
+    EXPECT_TRUE(device.streams[0].closed);
+    EXPECT_TRUE(device.streams[1].started);
+    EXPECT_TRUE(audio.hasOutput());
+
+    // Disconnected while away: the new stream waits, quiet, until the app is back.
+    audio.suspendOutput();
+    device.error(streamOf(1), device.errorUser, AAudioTable::kDisconnected);
+    audio.waitForReopen();
+    ASSERT_EQ(device.streams.size(), 3u);
+    EXPECT_FALSE(device.streams[2].started);
+    audio.resumeOutput();
+    EXPECT_TRUE(device.streams[2].started);
+    // Another error is not a disconnection: the stream stays.
+    device.error(streamOf(2), device.errorUser, -896);
+    audio.waitForReopen();
+    EXPECT_EQ(device.streams.size(), 3u);
+  }
+  EXPECT_TRUE(device.streams[2].closed);
+  engine::setObserver(nullptr);
+  fake = nullptr;
+  EXPECT_TRUE(quiet.warnings.empty()) << quiet.warnings.front();
+}
+
+// --- a fake EGL: a display, a context a device can lose, surfaces that go bad ----------------
+
+struct FakeEgl {
+  int contextsAlive = 0;
+  int contextsMade = 0;
+  int surfacesAlive = 0;
+  int surfacesMade = 0;
+  EGLint nextSwapError = EGL_SUCCESS;
+  EGLint lastError = EGL_SUCCESS;
+  bool terminated = false;
+};
+FakeEgl* egl = nullptr;
+int eglObject = 0;
+
+EglTable fakeEgl() {
+  EglTable t;
+  t.getDisplay = [](EGLNativeDisplayType) { return static_cast<EGLDisplay>(&eglObject); };
+  t.initialize = [](EGLDisplay, EGLint*, EGLint*) -> EGLBoolean { return EGL_TRUE; };
+  t.terminate = [](EGLDisplay) -> EGLBoolean {
+    egl->terminated = true;
+    return EGL_TRUE;
+  };
+  t.chooseConfig = [](EGLDisplay, const EGLint*, EGLConfig* config, EGLint,
+                      EGLint* found) -> EGLBoolean {
+    *config = static_cast<EGLConfig>(&eglObject);
+    *found = 1;
+    return EGL_TRUE;
+  };
+  t.getConfigAttrib = [](EGLDisplay, EGLConfig, EGLint, EGLint* value) -> EGLBoolean {
+    *value = 1;
+    return EGL_TRUE;
+  };
+  t.createWindowSurface = [](EGLDisplay, EGLConfig, EGLNativeWindowType,
+                             const EGLint*) -> EGLSurface {
+    ++egl->surfacesAlive;
+    ++egl->surfacesMade;
+    return static_cast<EGLSurface>(&eglObject);
+  };
+  t.destroySurface = [](EGLDisplay, EGLSurface) -> EGLBoolean {
+    --egl->surfacesAlive;
+    return EGL_TRUE;
+  };
+  t.createContext = [](EGLDisplay, EGLConfig, EGLContext, const EGLint*) -> EGLContext {
+    ++egl->contextsAlive;
+    ++egl->contextsMade;
+    return static_cast<EGLContext>(&eglObject);
+  };
+  t.destroyContext = [](EGLDisplay, EGLContext) -> EGLBoolean {
+    --egl->contextsAlive;
+    return EGL_TRUE;
+  };
+  t.makeCurrent = [](EGLDisplay, EGLSurface, EGLSurface, EGLContext) -> EGLBoolean {
+    return EGL_TRUE;
+  };
+  t.swapBuffers = [](EGLDisplay, EGLSurface) -> EGLBoolean {
+    egl->lastError = egl->nextSwapError;
+    egl->nextSwapError = EGL_SUCCESS;
+    return egl->lastError == EGL_SUCCESS ? EGL_TRUE : EGL_FALSE;
+  };
+  t.querySurface = [](EGLDisplay, EGLSurface, EGLint attribute, EGLint* value) -> EGLBoolean {
+    *value = attribute == EGL_WIDTH ? 2400 : 1080;
+    return EGL_TRUE;
+  };
+  t.getError = []() -> EGLint { return egl->lastError; };
+  return t;
+}
+
+TEST(EglSurface, ALostContextIsMadeAnewAndABadSurfaceToo) {
+  FakeEgl device;
+  egl = &device;
+  Quiet quiet;
+  engine::setObserver(&quiet);
+  std::vector<bool> made;  // what the renderer was told: true for the first context
+  {
+    EglSurface surface(fakeEgl(), {8, 8, 8, 8, 24, 8},
+                       [&made](bool first) { made.push_back(first); });
+    const auto window = reinterpret_cast<EGLNativeWindowType>(&eglObject);
+    ASSERT_TRUE(surface.open(window, nullptr));
+    EXPECT_EQ(made, std::vector<bool>{true});
+    EXPECT_TRUE(surface.present());
+
+    // The window goes and comes back: a new surface, the same context.
+    surface.close();
+    EXPECT_EQ(device.surfacesAlive, 0);
+    ASSERT_TRUE(surface.open(window, nullptr));
+    EXPECT_EQ(device.contextsMade, 1);
+    EXPECT_EQ(made.size(), 1u);
+
+    // The device loses the context: the next window's frames come from a new one, and the
+    // renderer makes its objects again in it; the frame that failed shows nothing.
+    device.nextSwapError = EGL_CONTEXT_LOST;
+    EXPECT_FALSE(surface.present());
+    EXPECT_EQ(device.contextsMade, 2);
+    EXPECT_EQ(device.contextsAlive, 1);
+    EXPECT_EQ(made, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(surface.present());
+
+    // A surface the window no longer backs is made anew for it.
+    device.nextSwapError = EGL_BAD_SURFACE;
+    EXPECT_FALSE(surface.present());
+    EXPECT_EQ(device.surfacesAlive, 1);
+    EXPECT_TRUE(surface.ready());
+    EXPECT_TRUE(surface.present());
+    EGLint width = 0;
+    EGLint height = 0;
+    surface.size(width, height);
+    EXPECT_EQ(width, 2400);
+    EXPECT_EQ(height, 1080);
+  }
+  // The platform goes: the context and the display with it.
+  EXPECT_EQ(device.contextsAlive, 0);
+  EXPECT_EQ(device.surfacesAlive, 0);
+  EXPECT_TRUE(device.terminated);
+  engine::setObserver(nullptr);
+  egl = nullptr;
+  EXPECT_EQ(quiet.warnings.size(), 2u);  // the lost context and the bad surface, said once each
+}
+
+TEST(ContentMarker, AnUpdateOfTheAppCopiesItsContentOutAgain) {
+  const std::filesystem::path dir =
+      std::filesystem::path(::testing::TempDir()) / ("marker-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string marker = (dir / ".complete").string();
+  std::filesystem::remove(marker);
+  EXPECT_FALSE(engine::android::contentIsCurrent(marker, "1 1700000000000"));  // a first start
+  ASSERT_TRUE(engine::android::markContent(marker, "1 1700000000000"));
+  EXPECT_TRUE(engine::android::contentIsCurrent(marker, "1 1700000000000"));
+  EXPECT_FALSE(engine::android::contentIsCurrent(marker, "2 1700000500000"));  // updated
+  EXPECT_FALSE(engine::android::contentIsCurrent(marker, "1 1700000500000"));  // reinstalled
+  // A marker of the build before this one's (it held "1"): not current.
+  std::ofstream(marker) << "1\n";
+  EXPECT_FALSE(engine::android::contentIsCurrent(marker, "1 1700000000000"));
+  // Without a version the content is always copied anew.
+  EXPECT_FALSE(engine::android::contentIsCurrent(marker, ""));
+  EXPECT_FALSE(engine::android::markContent(marker, ""));
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
