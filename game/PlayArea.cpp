@@ -210,13 +210,33 @@ constexpr const char* kSoundOnKey = "SoundOn";
 
 // Playing along.
 constexpr const char* kPlayAlongKey = ParentsCorner::kPlayAlongKey;
-constexpr std::uint8_t kGlowOpacity = 170;  // a steady, soft light: the strike's flash is 255
-constexpr float kEndingDelay = 0.6f;        // after the last note, the cheer and the stars
+// The glow over the next key breathes once a second: brighter and a little larger, then back.
+constexpr const char* kGlowPicture = "PlayAlong_Glow.png";
+constexpr float kGlowMargin = 10.0f;  // all round the key (the picture: a piano key's, so)
+constexpr std::uint8_t kGlowBright = 255;
+constexpr std::uint8_t kGlowDim = 150;
+constexpr float kGlowBreath = 0.5f;  // each way
+constexpr float kGlowSwell = 1.06f;
+// After 4 s without a strike, and every 4 s after, the Santa over the next key beckons.
+constexpr float kHintAfter = 4.0f;
+constexpr const char* kHintTimer = "PlayAlongHint";
+constexpr float kBeckonUp = 24.0f;
+constexpr float kBeckonRise = 0.15f;
+constexpr float kBeckonFall = 0.2f;
+// The ending: the cheer, and stars bursting over the whole keyboard while every Santa hops once.
+constexpr float kEndingDelay = 0.6f;  // after the last note
 constexpr const char* kCheer = "Cheer.mp3";
-constexpr float kStarBurstX[] = {150, 350, 550, 750, 950};
-constexpr float kStarBurstY = 330.0f;  // over the keys, in the panel's picture space
-constexpr float kStarGrow = 0.3f;
-constexpr float kStarFade = 0.5f;
+constexpr int kEndingStars = 14;
+constexpr float kEndingFirstX = 60.0f;  // over the keys, in the panel's picture space
+constexpr float kEndingLastX = 1080.0f;
+constexpr float kEndingY[2] = {250.0f, 340.0f};
+constexpr float kStarGrow = 0.5f;
+constexpr float kStarScale = 1.4f;
+constexpr float kStarHold = 0.8f;
+constexpr float kStarFade = 0.6f;
+constexpr float kEndingHopUp = 40.0f;
+constexpr float kEndingHop = 0.2f;          // each way
+constexpr float kEndingHopStagger = 0.08f;  // key by key, left to right
 
 // The recorded note of a degree of the tune (1 to 8) on each instrument; where two keys play
 // it, the first of them glows.
@@ -476,6 +496,7 @@ void PlayArea::StrikeKey(int n, Strike strike) {
   // Playing along, every strike plays the tune's next note instead.
   std::string tuneNote;
   if (playAlongTune != nullptr) {
+    StopBeckoning();
     tuneNote = PlayAlongNote(n);
     effect = tuneNote.c_str();
   }
@@ -651,7 +672,39 @@ bool PlayArea::StartPlayAlong(engine::Sprite* card, const char* song) {
                                 {"rhyme", playAlongRhyme},
                                 {"notes", static_cast<long long>(playAlongTune->size())},
                                 {"key", static_cast<long long>(key)}});
+  WaitForStrike();
   return true;
+}
+
+// The child is given 4 s for each note; then, and every 4 s after, the Santa over the key that
+// glows beckons.
+void PlayArea::WaitForStrike() {
+  unschedule(kHintTimer);
+  schedule([this](float) { Beckon(); }, kHintAfter, kHintTimer);
+}
+
+void PlayArea::Beckon() {
+  if (playAlongTune == nullptr) return;
+  const int key = (*playAlongTune)[playAlongNext].degree;
+  engine::Sprite* santa = SantaAt(key);
+  StopBeckoning();
+  beckoningSanta = santa;
+  beckonRest = santa->getPosition();
+  santa->runAction(
+      engine::sequence(engine::moveTo(kBeckonRise, {beckonRest.x, beckonRest.y + kBeckonUp}),
+                       engine::moveTo(kBeckonFall, beckonRest),
+                       engine::callFunc([this] { beckoningSanta = nullptr; })));
+  engine::report("play-along", {{"op", std::string("hint")},
+                                {"rhyme", playAlongRhyme},
+                                {"key", static_cast<long long>(key)}});
+}
+
+// A beckon cut short (a strike, the end of the tune) leaves its Santa where it stood.
+void PlayArea::StopBeckoning() {
+  if (beckoningSanta == nullptr) return;
+  beckoningSanta->stopAllActions();
+  beckoningSanta->setPosition(beckonRest);
+  beckoningSanta = nullptr;
 }
 
 std::string PlayArea::PlayAlongNote(int struck) {
@@ -670,6 +723,7 @@ std::string PlayArea::PlayAlongNote(int struck) {
     GlowOver(next);
   }
   engine::report("play-along", fields);
+  if (!last) WaitForStrike();
   if (last) {
     // The tune is over: the glow goes out, and its ending follows the last note.
     EndPlayAlong("played");
@@ -678,16 +732,27 @@ std::string PlayArea::PlayAlongNote(int struck) {
   return file;
 }
 
+// The glow over the key, breathing. It is the same sprite from tune to tune, stretched over the
+// key of the instrument shown.
 void PlayArea::GlowOver(int key) {
   engine::Sprite* light = LightAt(key);
   if (PlayAlongGlow == nullptr) {
-    PlayAlongGlow = AddSprite(Penal_2, light->getPictureFile().c_str(), "PlayAlongGlow");
-  } else {
-    PlayAlongGlow->setTexture(light->getPictureFile());
+    PlayAlongGlow = AddSprite(Penal_2, kGlowPicture, "PlayAlongGlow");
   }
+  const engine::Size size = light->getContentSize();
+  const engine::Size glow = PlayAlongGlow->getContentSize();
+  const float sx = glow.width > 0 ? (size.width + 2 * kGlowMargin) / glow.width : 1.0f;
+  const float sy = glow.height > 0 ? (size.height + 2 * kGlowMargin) / glow.height : 1.0f;
+  PlayAlongGlow->stopAllActions();
   PlayAlongGlow->setPosition(light->getPosition());
-  PlayAlongGlow->setOpacity(kGlowOpacity);
+  PlayAlongGlow->setScaleX(sx);
+  PlayAlongGlow->setScaleY(sy);
+  PlayAlongGlow->setOpacity(kGlowDim);
   PlayAlongGlow->setVisible(true);
+  PlayAlongGlow->runAction(engine::repeatForever(engine::sequence(
+      engine::spawn(engine::fadeTo(kGlowBreath, kGlowBright),
+                    engine::scaleTo(kGlowBreath, sx * kGlowSwell, sy * kGlowSwell)),
+      engine::spawn(engine::fadeTo(kGlowBreath, kGlowDim), engine::scaleTo(kGlowBreath, sx, sy)))));
 }
 
 void PlayArea::EndPlayAlong(const char* reason) {
@@ -695,20 +760,39 @@ void PlayArea::EndPlayAlong(const char* reason) {
       "play-along",
       {{"op", std::string("end")}, {"rhyme", playAlongRhyme}, {"reason", std::string(reason)}});
   playAlongTune = nullptr;
-  if (PlayAlongGlow != nullptr) PlayAlongGlow->setVisible(false);
+  unschedule(kHintTimer);
+  StopBeckoning();
+  if (PlayAlongGlow != nullptr) {
+    PlayAlongGlow->stopAllActions();
+    PlayAlongGlow->setVisible(false);
+  }
 }
 
-// The cheer, and a burst of stars over the keys that grow, turn and fade away.
+// The cheer, stars bursting over the whole keyboard (they grow, turn, shine a while and fade),
+// and every Santa hopping once, key by key: about 2 s, then the toy waits for the next card.
 void PlayArea::PlayAlongEnding() {
   design::playEffect(kCheer);
-  for (float x : kStarBurstX) {
+  for (int i = 0; i < kEndingStars; ++i) {
     engine::Sprite* star = engine::Sprite::create("Star_2.png");
-    star->setPosition(x, kStarBurstY);
+    const float x = kEndingFirstX + (kEndingLastX - kEndingFirstX) * static_cast<float>(i) /
+                                        static_cast<float>(kEndingStars - 1);
+    star->setPosition(x, kEndingY[i % 2]);
     star->setScale(0.0f);
     Penal_2->addChild(star);
     star->runAction(engine::sequence(
-        engine::spawn(engine::scaleTo(kStarGrow, 1.0f), engine::rotateBy(kStarGrow, 180.0f)),
-        engine::fadeOut(kStarFade), engine::callFunc([star] { star->removeFromParent(); })));
+        engine::delayTime(0.05f * static_cast<float>(i % 4)),
+        engine::spawn(engine::scaleTo(kStarGrow, kStarScale), engine::rotateBy(kStarGrow, 180.0f)),
+        engine::delayTime(kStarHold), engine::fadeOut(kStarFade),
+        engine::callFunc([star] { star->removeFromParent(); })));
+  }
+  for (int n = 1; n <= kKeyCount; ++n) {
+    engine::Sprite* santa = SantaAt(n);
+    if (!santa->isVisible()) continue;
+    const engine::Vec2 rest = santa->getPosition();
+    santa->runAction(
+        engine::sequence(engine::delayTime(kEndingHopStagger * static_cast<float>(n - 1)),
+                         engine::moveTo(kEndingHop, {rest.x, rest.y + kEndingHopUp}),
+                         engine::moveTo(kEndingHop, rest)));
   }
 }
 

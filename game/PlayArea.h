@@ -102,10 +102,12 @@ class PlayArea : public engine::Layer {
   // Playing along (the store's "PlayAlong", off by default): a rhyme card starts its tune on
   // the keys instead of its recording; every strike plays the tune's next note on the active
   // instrument, and a soft glow over a key shows where the next note is.
-  const Melody* playAlongTune = nullptr;    // null: no tune going
-  std::string playAlongRhyme;               // the song file of the card that started it
-  std::size_t playAlongNext = 0;            // index of the next note
-  engine::Sprite* PlayAlongGlow = nullptr;  // made when the first tune starts
+  const Melody* playAlongTune = nullptr;     // null: no tune going
+  std::string playAlongRhyme;                // the song file of the card that started it
+  std::size_t playAlongNext = 0;             // index of the next note
+  engine::Sprite* PlayAlongGlow = nullptr;   // made when the first tune starts
+  engine::Sprite* beckoningSanta = nullptr;  // the Santa over the next key, while he beckons
+  engine::Vec2 beckonRest;                   // where he stands when he does not
 
   // The recorded notes the keys play, each once: the piano's, then the xylophone's.
   static std::vector<std::string> NoteFiles();
@@ -139,6 +141,9 @@ class PlayArea : public engine::Layer {
   // The note the strike plays, the glow moved on; the ending after the last note.
   std::string PlayAlongNote(int struck);
   void GlowOver(int key);
+  void WaitForStrike();
+  void Beckon();
+  void StopBeckoning();
   void EndPlayAlong(const char* reason);
   void PlayAlongEnding();
   void onExit() override;

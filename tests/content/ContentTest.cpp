@@ -125,6 +125,8 @@ const ContentFile kContent[] = {
     {"xylo_Light_9.png", Role::Picture},
     {"xylo_Light_10.png", Role::Picture},
     {"xylo_Light_11.png", Role::Picture},
+    // playing along
+    {"PlayAlong_Glow.png", Role::Picture},
     // the question for grown-ups and the parents' corner
     {"Gate_Shade.png", Role::Picture},
     {"Gate_Panel.png", Role::Picture},

@@ -109,7 +109,9 @@ TEST_P(WholeTune, AnyKeysPlayTheTunesNotesInOrderThenTheEnding) {
       EXPECT_EQ(stage.area->PlayAlongGlow->getPosition(),
                 stage.area->LightAt(tune[i + 1].degree)->getPosition())
           << "after note " << i;
-      EXPECT_EQ(stage.area->PlayAlongGlow->getOpacity(), 170);
+      // It breathes: between its dim and its bright light, never still.
+      EXPECT_GE(stage.area->PlayAlongGlow->getOpacity(), 150);
+      EXPECT_EQ(stage.area->PlayAlongGlow->getNumberOfRunningActions(), 1u);
     }
   }
   std::vector<std::string> expected;
@@ -132,8 +134,8 @@ TEST_P(WholeTune, AnyKeysPlayTheTunesNotesInOrderThenTheEnding) {
       stars += sprite->getPictureFile() == "Star_2.png";
     }
   }
-  EXPECT_EQ(stars, 5u) << "a burst of stars over the panel";
-  stage.Seconds(1.0);
+  EXPECT_GE(stars, 12u) << "a burst of stars over the whole keyboard";
+  stage.Seconds(2.0);
   for (engine::Node* child : stage.area->Penal_2->getChildren()) {
     EXPECT_NE(child->getName(), "") << "the stars are gone once they have faded";
   }
@@ -187,8 +189,12 @@ TEST_F(PlayAlong, AnInstrumentSwitchKeepsThePlace) {
   stage.Seconds(0.5);
   EXPECT_EQ(stage.area->PlayAlongGlow->getPosition(),
             stage.area->LightAt(tune[3].degree)->getPosition());
-  EXPECT_EQ(PictureOf(stage.area->PlayAlongGlow),
-            "xylo_Light_" + std::to_string(tune[3].degree) + ".png");
+  // The glow is stretched over the xylophone's bar, with some to spare all round.
+  EXPECT_EQ(PictureOf(stage.area->PlayAlongGlow), "PlayAlong_Glow.png");
+  const engine::Rect glow = stage.area->PlayAlongGlow->getBoundingBox();
+  const engine::Rect bar = stage.area->LightAt(tune[3].degree)->getBoundingBox();
+  EXPECT_TRUE(glow.minX < bar.minX && glow.maxX > bar.maxX && glow.minY < bar.minY &&
+              glow.maxY > bar.maxY);
   stage.Forget();
   Strike(1);
   const auto notes = stage.platform.trace().find("play-along", {{"op", "note"}});
@@ -263,6 +269,73 @@ TEST_F(PlayAlong, AMissingOrDamagedMelodiesFileFallsBackToTheRecordings) {
     EXPECT_NE(warnings[0]->str("text").find("melodies.txt"), std::string::npos) << name;
     EXPECT_NE(warnings[0]->str("text").find("play their recordings"), std::string::npos) << name;
   }
+}
+
+}  // namespace
+}  // namespace playarea_test
+
+namespace playarea_test {
+namespace {
+
+// Waiting gets help: after 4 s without a strike, and every 4 s after, the Santa over the key
+// that glows beckons (a small hop, a "hint" event); a strike starts the 4 s again, and the end
+// of the tune or leaving stops it.
+TEST_F(PlayAlong, TheSantaOverTheNextKeyBeckonsAfterFourSecondsWithoutAStrike) {
+  Build(true);
+  stage.Tap(stage.area->Rhymes_2);
+  const Melody& tune = Tunes().at("Twinkle Twinkle Full Mix w cheer.mp3");
+  engine::Sprite* santa = stage.area->SantaAt(tune[0].degree);
+  const engine::Vec2 rest = santa->getPosition();
+  stage.Seconds(3.9);
+  EXPECT_EQ(stage.Count("play-along", {{"op", "hint"}}), 0u);
+  stage.Seconds(0.2);
+  ASSERT_EQ(stage.Count("play-along", {{"op", "hint"}}), 1u);
+  EXPECT_EQ(stage.platform.trace().find("play-along", {{"op", "hint"}}).back()->num("key"),
+            static_cast<double>(tune[0].degree));
+  EXPECT_GT(santa->getPositionY(), rest.y) << "he hops";
+  stage.Seconds(0.5);
+  EXPECT_EQ(santa->getPosition(), rest) << "and is back where he stands";
+  stage.Seconds(4.0);
+  EXPECT_EQ(stage.Count("play-along", {{"op", "hint"}}), 2u) << "every 4 s";
+  // A strike: the next key's Santa is the one who beckons, 4 s after it.
+  Strike(5);
+  stage.Forget();
+  stage.Seconds(3.5);
+  EXPECT_EQ(stage.Count("play-along", {{"op", "hint"}}), 0u);
+  stage.Seconds(0.6);
+  ASSERT_EQ(stage.Count("play-along", {{"op", "hint"}}), 1u);
+  EXPECT_EQ(stage.platform.trace().find("play-along", {{"op", "hint"}}).back()->num("key"),
+            static_cast<double>(tune[1].degree));
+  // The back button ends the tune: no more beckoning.
+  stage.Forget();
+  stage.Tap(stage.area->Bt_Setting);
+  stage.Seconds(1.5);
+  stage.Tap(stage.area->Bt_Back);
+  stage.Seconds(9.0);
+  EXPECT_EQ(stage.Count("play-along", {{"op", "hint"}}), 0u);
+}
+
+// The ending is worth waiting for: every Santa hops once while the stars burst.
+TEST_F(PlayAlong, AtTheEndEverySantaHopsOnce) {
+  Build(true);
+  stage.Tap(stage.area->Rhymes_2);
+  const Melody& tune = Tunes().at("Twinkle Twinkle Full Mix w cheer.mp3");
+  for (std::size_t i = 0; i < tune.size(); ++i) Strike(1);
+  std::vector<float> rests;
+  for (int n = 1; n <= 10; ++n) rests.push_back(stage.area->SantaAt(n)->getPositionY());
+  stage.Seconds(0.6);  // the cheer
+  std::vector<float> highest = rests;
+  for (int step = 0; step < 90; ++step) {
+    stage.platform.frames(1);
+    for (int n = 1; n <= 10; ++n) {
+      highest[n - 1] = std::max(highest[n - 1], stage.area->SantaAt(n)->getPositionY());
+    }
+  }
+  for (int n = 1; n <= 10; ++n) {
+    EXPECT_GT(highest[n - 1], rests[n - 1] + 20) << "Santa " << n << " hops";
+    EXPECT_EQ(stage.area->SantaAt(n)->getPositionY(), rests[n - 1]) << "and lands";
+  }
+  EXPECT_EQ(stage.Count("play-along", {{"op", "hint"}}), 0u) << "no beckoning once it is over";
 }
 
 }  // namespace

@@ -12,3 +12,6 @@ void eglMakeCurrent(void) {}
 void eglQuerySurface(void) {}
 void eglDestroySurface(void) {}
 void eglSwapBuffers(void) {}
+void eglDestroyContext(void) {}
+void eglTerminate(void) {}
+void eglGetError(void) {}

@@ -103,17 +103,20 @@ class DelayTime final : public IntervalAction {
   void update(double) override {}
 };
 
-class FadeOut final : public IntervalAction {
+// Opacity from where it is to `to`: fadeOut is the fade to 0.
+class FadeTo final : public IntervalAction {
  public:
-  using IntervalAction::IntervalAction;
+  FadeTo(double seconds, std::uint8_t to) : IntervalAction(seconds), to_(to) {}
 
  private:
   void begin() override { from_ = target_->getOpacity(); }
   void update(double t) override {
-    const double opacity = std::round(from_ * (1.0 - std::min(1.0, t)));
+    const double k = std::min(1.0, t);
+    const double opacity = std::round(from_ * (1.0 - k) + double(to_) * k);
     target_->setOpacity(static_cast<std::uint8_t>(std::clamp(opacity, 0.0, 255.0)));
   }
   std::uint8_t from_ = 255;
+  std::uint8_t to_;
 };
 
 class Animate final : public IntervalAction {
@@ -315,7 +318,10 @@ ActionPtr delayTime(float s) {
   return std::make_unique<DelayTime>(seconds(s));
 }
 ActionPtr fadeOut(float s) {
-  return std::make_unique<FadeOut>(seconds(s));
+  return std::make_unique<FadeTo>(seconds(s), std::uint8_t{0});
+}
+ActionPtr fadeTo(float s, std::uint8_t opacity) {
+  return std::make_unique<FadeTo>(seconds(s), opacity);
 }
 ActionPtr animate(const std::vector<std::string>& pictureFiles, float secondsPerFrame) {
   return std::make_unique<Animate>(resolvePictures(pictureFiles), seconds(secondsPerFrame));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -48,7 +50,8 @@ ActionPtr scaleTo(float seconds, float scale);
 ActionPtr scaleTo(float seconds, float scaleX, float scaleY);
 ActionPtr rotateBy(float seconds, float degrees);
 ActionPtr delayTime(float seconds);
-ActionPtr fadeOut(float seconds);  // opacity from where it is to 0
+ActionPtr fadeOut(float seconds);                       // opacity from where it is to 0
+ActionPtr fadeTo(float seconds, std::uint8_t opacity);  // from where it is to `opacity`
 // Shows the pictures one after another, `secondsPerFrame` each (the target must be a Sprite).
 ActionPtr animate(const std::vector<std::string>& pictureFiles, float secondsPerFrame);
 
