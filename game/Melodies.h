@@ -16,8 +16,9 @@ using Melodies = std::map<std::string, Melody>;  // by the song file its card pl
 // Reads a whole file; false with what is wrong (and where) in `error`.
 bool ParseMelodies(const std::string& text, Melodies& melodies, std::string& error);
 
-// The melodies of the content folder, read once per folder. Null when the file is missing or
-// damaged: that is warned once, and the rhyme cards play their recordings.
-const Melodies* LoadedMelodies();
+// The melodies of the content folder, read once per folder. Null when the file is missing,
+// larger than 64 KiB, damaged, or (given the cards' songs) holds no song of any card: that is
+// warned once, naming the file, and the rhyme cards play their recordings.
+const Melodies* LoadedMelodies(const std::vector<std::string>& cardSongs = {});
 
 constexpr const char* kMelodiesFile = "melodies.txt";

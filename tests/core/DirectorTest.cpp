@@ -125,6 +125,41 @@ TEST_F(DirectorTest, FrameRunsTimersThenActionsThenDrawsThenDrains) {
                                              "draw s in frame 1", "destroyed temporary"}));
 }
 
+// Idle: nothing waits to come on screen, moves or is due, and the screen shows the scene as it
+// is. Anything of those makes the director busy again until the frame that draws it.
+TEST_F(DirectorTest, IdleOnlyWhenNothingMovesIsDueOrWaitsToBeDrawn) {
+  std::vector<std::string> drawn;
+  LoggingRenderer renderer(&drawn);
+  director()->setRenderer(&renderer);
+  NamedScene* scene = NamedScene::make("s", &observer_.lines);
+  director()->runWithScene(scene);
+  EXPECT_FALSE(director()->isIdle()) << "a scene waits to come on screen";
+  frames(1);
+  EXPECT_TRUE(director()->isIdle());
+
+  Node* child = Node::create();
+  scene->addChild(child);
+  EXPECT_FALSE(director()->isIdle()) << "a change not yet drawn";
+  frames(1);
+  EXPECT_TRUE(director()->isIdle());
+
+  child->runAction(moveTo(0.05f, {10, 0}));
+  EXPECT_FALSE(director()->isIdle()) << "an action runs";
+  frames(4);
+  EXPECT_TRUE(director()->isIdle()) << "the action is over and its last step drawn";
+
+  child->scheduleOnce([](float) {}, 0.5f, "later");
+  EXPECT_FALSE(director()->isIdle()) << "a timer is due later: its time passes in frames";
+  frames(31);
+  EXPECT_TRUE(director()->isIdle());
+
+  director()->requestRedraw();
+  EXPECT_FALSE(director()->isIdle()) << "the platform asked for a redraw";
+  frames(1);
+  EXPECT_TRUE(director()->isIdle());
+  director()->setRenderer(nullptr);
+}
+
 TEST_F(DirectorTest, ResetLeavesAFreshProcess) {
   auto& lines = observer_.lines;
   director()->setOpenGLView(GLView::create("v"));

@@ -254,6 +254,44 @@ TEST_F(FileStoreTest, ALinkToAMissingFileCreatesItThere) {
   EXPECT_TRUE(engine::FileStore(path_).getBoolForKey("SoundOn", false));
 }
 
+// Links that lead round in a loop name no file: the store is refused with one warning that says
+// so, nothing is read, and no flush replaces a link with a plain file.
+TEST_F(FileStoreTest, ALoopOfLinksIsRefusedAndLeftAsItIs) {
+  const std::string other = (dir_ / "other").string();
+  fs::create_symlink(other, path_);
+  fs::create_symlink(path_, other);
+  engine::FileStore store(path_);
+  ASSERT_EQ(recorder_.warnings.size(), 1u);
+  EXPECT_NE(recorder_.warnings[0].find("loop"), std::string::npos) << recorder_.warnings[0];
+  store.setBoolForKey("SoundOn", true);
+  EXPECT_TRUE(store.getBoolForKey("SoundOn", false));  // for this run
+  store.flush();
+  EXPECT_FALSE(store.lastFlushSucceeded());
+  EXPECT_TRUE(fs::is_symlink(path_));
+  EXPECT_TRUE(fs::is_symlink(other));
+  EXPECT_EQ(recorder_.warnings.size(), 1u);
+}
+
+// The one copy kept aside is the first damaged file: a second one does not replace it.
+TEST_F(FileStoreTest, ASecondDamagedFileLeavesTheFirstKeptAside) {
+  write("first damage\n");
+  engine::FileStore first(path_);
+  first.flush();
+  write("second damage\n");
+  engine::FileStore second(path_);
+  ASSERT_EQ(recorder_.warnings.size(), 2u);
+  EXPECT_NE(recorder_.warnings[1].find("still holds the first damaged file"), std::string::npos)
+      << recorder_.warnings[1];
+  second.setBoolForKey("SoundOn", true);
+  second.flush();
+  EXPECT_TRUE(second.lastFlushSucceeded());
+  std::ifstream aside(path_ + ".bad", std::ios::binary);
+  std::stringstream kept;
+  kept << aside.rdbuf();
+  EXPECT_EQ(kept.str(), "first damage\n");
+  EXPECT_TRUE(engine::FileStore(path_).getBoolForKey("SoundOn", false));
+}
+
 // A killed run can leave its temporary file: the next start removes it and reads the store.
 TEST_F(FileStoreTest, ATemporaryFileLeftByAKilledRunIsRemovedAtStart) {
   write(kHead + "SoundOn=true\n# end\n");

@@ -245,13 +245,25 @@ TEST_F(PlayAlong, OffACardPlaysItsRecordingAsBefore) {
 
 // A missing or damaged melodies file: one warning, and the cards play their recordings.
 TEST_F(PlayAlong, AMissingOrDamagedMelodiesFileFallsBackToTheRecordings) {
-  for (const auto& [name, text] : std::vector<std::pair<std::string, std::string>>{
-           {"missing", "-"},
-           {"damaged", "# pocket-melody-parade melodies 1\n13_jingle_bells.mp3\t3/1 9/1\n# end\n"},
-           {"bad beats",
-            "# pocket-melody-parade melodies 1\n13_jingle_bells.mp3\t3/1 3/1.5x\n# end\n"},
-           {"foreign", "[melodies]\njingle=3 3 3\n"},
-           {"cut", "# pocket-melody-parade melodies 1\n13_jingle_bells.mp3\t3/1 3/1\n"}}) {
+  const std::string head = "# pocket-melody-parade melodies 1\n";
+  struct Bad {
+    std::string name;
+    std::string text;
+    std::string says;  // what the warning says is wrong
+  };
+  for (const auto& [name, text, says] : std::vector<Bad>{
+           {"missing", "-", "not found"},
+           {"damaged", head + "13_jingle_bells.mp3\t3/1 9/1\n# end\n", "the degree is not 1 to 8"},
+           {"bad beats", head + "13_jingle_bells.mp3\t3/1 3/1.5x\n# end\n",
+            "the beats are not a number"},
+           {"too many beats", head + "13_jingle_bells.mp3\t3/1 3/65\n# end\n",
+            "the beats are not more than 0 and at most 64"},
+           {"foreign", "[melodies]\njingle=3 3 3\n", "not a melodies file"},
+           {"cut", head + "13_jingle_bells.mp3\t3/1 3/1\n", "truncated"},
+           {"a NUL", head + std::string("13_jingle_bells.mp3\t3/1\0 3/1\n# end\n", 48), "NUL"},
+           {"no card's songs", head + "Baa Baa Black Sheep.mp3\t1/1 1/1 5/1 5/1\n# end\n",
+            "none of its songs is a rhyme card's"},
+           {"1 MB", head + std::string(1u << 20, '#') + "\n# end\n", "more than 64 KiB"}}) {
     PlayAreaStage fresh;
     fresh.platform.preset("PlayAlong", true);
     fresh.Build(1136, 640, true, ContentWithMelodies(name, text));
@@ -268,6 +280,8 @@ TEST_F(PlayAlong, AMissingOrDamagedMelodiesFileFallsBackToTheRecordings) {
     ASSERT_EQ(warnings.size(), 1u) << name;
     EXPECT_NE(warnings[0]->str("text").find("melodies.txt"), std::string::npos) << name;
     EXPECT_NE(warnings[0]->str("text").find("play their recordings"), std::string::npos) << name;
+    EXPECT_NE(warnings[0]->str("text").find(says), std::string::npos)
+        << name << ": " << warnings[0]->str("text");
   }
 }
 

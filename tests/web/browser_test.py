@@ -376,6 +376,126 @@ with tempfile.TemporaryDirectory() as profile:
              abs(driver.execute_script("return window.pocketMelody.audio.master.gain.value")
                  - 0.25) < 1e-6)
 
+        # At rest the play area asks for no animation frames; a touch wakes the loop, and it
+        # stops again once the hop is over. Touch to sound at rest, beside trivial pages with
+        # and without a frame loop, in this run (figures; timings are not judged here).
+        ready, _ = open_page(driver, "trace&store=fresh")
+        to_play_area(driver)
+        time.sleep(2.0)
+        resting = driver.execute_script("return window.pocketMelody.frameLoop")
+        driver.execute_script("window.pocketMelody.resetFrameStats()")
+        time.sleep(1.0)
+        still = driver.execute_script("return window.pocketMelody.frameStats().frames")
+        tap(driver, 292, 478)
+        woke = driver.execute_script("return window.pocketMelody.frameLoop")
+        time.sleep(0.6)
+        case("the play area at rest asks for no animation frames; a touch wakes them, the rest "
+             "stops them again", resting is False and still == 0 and woke is True and
+             driver.execute_script("return window.pocketMelody.frameLoop") is False,
+             f"at rest {resting}, {still} frames in 1 s, after a touch {woke}")
+        rest_delays = []
+        for _ in range(20):
+            before = len(trace(driver))
+            tap(driver, 292, 478)
+            time.sleep(0.45)  # the hop is over and the loop has stopped
+            rest_delays += [e["delay_ms"] for e in trace(driver)[before:]
+                            if e["ev"] == "sound-start"]
+        menu_delays = []
+        ready, _ = open_page(driver, "trace&store=fresh")
+        wait(driver, "return window.pocketMelody.trace.some(e => e.ev === 'touch-listener' && "
+                     "e.layer === 'MainMenu' && e.enabled === true)", 20)
+        for _ in range(10):
+            before = len(trace(driver))
+            tap(driver, 300, 300)  # Santa laughs: the menu animates all the while
+            time.sleep(0.3)
+            menu_delays += [e["delay_ms"] for e in trace(driver)[before:]
+                            if e["ev"] == "sound-start"]
+        trivial = {}
+        for name, loop in (("without a frame loop", False), ("with a frame loop", True)):
+            page = ("data:text/html,<body style='margin:0;height:100vh'><script>window.d=[];"
+                    "addEventListener('touchstart',e=>{d.push(performance.now()-e.timeStamp)},"
+                    "{passive:true});" + ("(function f(){requestAnimationFrame(f)})();" if loop
+                                          else "") + "</script></body>")
+            driver.get(page)
+            for _ in range(20):
+                touch(driver, "touchStart", [{"x": 300, "y": 300}])
+                touch(driver, "touchEnd", [])
+                time.sleep(0.1)
+            trivial[name] = driver.execute_script("return window.d")
+        if rest_delays and menu_delays and all(trivial.values()):
+            figures.append(
+                "touch to sound, median / worst: the play area at rest "
+                f"{statistics.median(rest_delays):.1f} / {max(rest_delays):.1f} ms, the animating "
+                f"main menu {statistics.median(menu_delays):.1f} / {max(menu_delays):.1f} ms; a "
+                "trivial page's touch handler without a frame loop "
+                f"{statistics.median(trivial['without a frame loop']):.1f} / "
+                f"{max(trivial['without a frame loop']):.1f} ms, with one "
+                f"{statistics.median(trivial['with a frame loop']):.1f} / "
+                f"{max(trivial['with a frame loop']):.1f} ms")
+
+        # Hidden, the page is quiet: its audio context stands still, and goes on where it was
+        # when the page is shown again.
+        ready, _ = open_page(driver, "trace&store=fresh")
+        wait(driver, "return window.pocketMelody.audio.context.state === 'running'", 5)
+        set_hidden = ("Object.defineProperty(document, 'hidden', {value: %s, configurable: true});"
+                      "Object.defineProperty(document, 'visibilityState', {value: '%s', "
+                      "configurable: true});document.dispatchEvent(new Event('visibilitychange'));")
+        driver.execute_script(set_hidden % ("true", "hidden"))
+        hidden = wait(driver, "return window.pocketMelody.audio.context.state === 'suspended'", 5)
+        clock = driver.execute_script("return window.pocketMelody.audio.context.currentTime")
+        time.sleep(1.5)
+        later = driver.execute_script("return window.pocketMelody.audio.context.currentTime")
+        driver.execute_script(set_hidden % ("false", "visible"))
+        shown = wait(driver, "return window.pocketMelody.audio.context.state === 'running'", 5)
+        music = driver.execute_script("return window.pocketMelody.audio.musicState")
+        case("hidden, the page's sound stands still; shown, it goes on where it was",
+             bool(hidden) and later - clock < 0.2 and bool(shown) and music == "playing",
+             f"clock {clock:.2f} -> {later:.2f} s while hidden, music {music}")
+
+        # A storage that is full before the first visit: the toy starts, plays, and says so once.
+        driver.get(BASE.replace("index.html", "manifest.webmanifest"))
+        filled = driver.execute_script(
+            "localStorage.clear(); const big = 'x'.repeat(1 << 20); let i = 0;"
+            "try { for (;;) localStorage.setItem('fill' + i++, big); } catch (e) {}"
+            "try { for (let j = 0; j < 1024; ++j) localStorage.setItem('small' + j, 'x'.repeat(1024)); } catch (e) {}"
+            "try { for (let j = 0; j < 1024; ++j) localStorage.setItem('s' + j, 'x'); } catch (e) {}"
+            "return i;")
+        driver.get_log("browser")
+        ready, _ = open_page(driver, "trace")
+        started = bool(ready) and bool(to_play_area(driver))
+        time.sleep(1.0)
+        before = len(trace(driver))
+        tap(driver, 292, 478)
+        time.sleep(0.3)
+        heard = [e for e in trace(driver)[before:] if e["ev"] == "sound-start"]
+        refused = [e for e in trace(driver) if e["ev"] == "warning" and "storage" in e["text"]]
+        case("a storage full before the first visit: the page becomes ready, a key sounds, and "
+             "the refusal is said once", started and bool(heard) and len(refused) == 1,
+             f"{filled} MiB filled, {len(refused)} warnings")
+        driver.execute_script("localStorage.clear()")
+
+        # Whole on every screen: held upright, a drawn "turn me" picture covers the canvas.
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                               {"width": 390, "height": 844, "deviceScaleFactor": 3,
+                                "mobile": True})
+        upright = driver.execute_script("return getComputedStyle(document.getElementById('turn'))"
+                                        ".display")
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                               {"width": 1136, "height": 640, "deviceScaleFactor": 1,
+                                "mobile": False})
+        lying = driver.execute_script("return getComputedStyle(document.getElementById('turn'))"
+                                      ".display")
+        manifest = driver.execute_script(
+            "return fetch('manifest.webmanifest').then(r => r.json())")
+        sizes = {(i["sizes"], i.get("purpose", "any")) for i in manifest["icons"]}
+        description = driver.execute_script(
+            "const m = document.querySelector('meta[name=description]'); return m && m.content")
+        case("held upright the page asks to be turned; the manifest has a 192-pixel and a "
+             "maskable icon; the page a description",
+             upright == "flex" and lying == "none" and ("192x192", "any") in sizes and
+             ("512x512", "maskable") in sizes and bool(description),
+             f"upright {upright}, lying {lying}")
+
         # Without ?trace the Android log goes to the console (JNI_OnLoad logs one debug line).
         driver.get_log("browser")  # what came before
         ready, _ = open_page(driver, "store=fresh")

@@ -223,7 +223,7 @@ class AndroidPlatform : public Platform {
     } else {
       audio_.suspendOutput();
     }
-    postFrame();
+    wake();
   }
 
   // A new size of the window (a resize, split screen, a rotation the activity handles itself):
@@ -232,6 +232,7 @@ class AndroidPlatform : public Platform {
     if (!egl_.ready()) return;
     fit();
     engine_->redraw();
+    wake();
   }
 
   void queueCreated(AInputQueue* queue) {
@@ -307,7 +308,16 @@ class AndroidPlatform : public Platform {
         soundsReleased_ = true;
         audio_.holdWork(false);
       }
+      // Nothing moves: no more callbacks until an input, a resize or the app's return.
+      if (engine_->idle() && soundsReleased_) return;
     }
+    postFrame();
+  }
+
+  // Something happened that may move the scene: frames again, paced afresh.
+  void wake() {
+    if (frames_.pending() || !lifecycle_.framesWanted()) return;
+    restartPacing();
     postFrame();
   }
   static int onInput(int /*fd*/, int /*events*/, void* self) {
@@ -317,6 +327,7 @@ class AndroidPlatform : public Platform {
       if (AInputQueue_preDispatchEvent(platform.queue_, event) != 0) continue;
       const int handled = platform.handle(event) ? 1 : 0;
       AInputQueue_finishEvent(platform.queue_, event, handled);
+      if (handled != 0) platform.wake();
     }
     return 1;  // keep listening
   }

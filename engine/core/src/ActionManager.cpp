@@ -52,6 +52,11 @@ std::size_t ActionManager::runningCount(const Node* target) const {
                     [&](const Entry& e) { return e.target == target && e.action; }));
 }
 
+bool ActionManager::anyRunning() const {
+  return std::any_of(entries_.begin(), entries_.end(),
+                     [](const Entry& e) { return e.action && e.target->isRunning(); });
+}
+
 std::size_t ActionManager::size() const {
   return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(),
                                                 [](const Entry& e) { return bool(e.action); }));

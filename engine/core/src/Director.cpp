@@ -123,6 +123,11 @@ void Director::runFrame(double dt) {
   AutoreleasePool::drain();
 }
 
+bool Director::isIdle() const {
+  return next_ == nullptr && !redrawWanted_ && detail::sceneRevision == drawnRevision_ &&
+         !actions_.anyRunning() && !scheduler_.anyRunning();
+}
+
 void Director::reset() {
   if (next_ != nullptr) {
     Scene* pending = next_;

@@ -80,6 +80,10 @@ bool Engine::animating() const {
   return Director::getInstance()->isAnimating();
 }
 
+bool Engine::idle() const {
+  return Director::getInstance()->isIdle();
+}
+
 float Engine::animationInterval() const {
   return Director::getInstance()->getAnimationInterval();
 }

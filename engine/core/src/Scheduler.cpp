@@ -75,6 +75,11 @@ std::size_t Scheduler::size() const {
       std::count_if(timers_.begin(), timers_.end(), [](const Timer& t) { return !t.dead; }));
 }
 
+bool Scheduler::anyRunning() const {
+  return std::any_of(timers_.begin(), timers_.end(),
+                     [](const Timer& t) { return !t.dead && t.target->isRunning(); });
+}
+
 void Scheduler::update(double dt) {
   if (updating_) return;
   updating_ = true;

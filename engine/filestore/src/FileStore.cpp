@@ -169,8 +169,10 @@ namespace {
 
 // The file a path names, following symbolic links (people keep settings in a dotfiles folder
 // and link to them): writing beside the link's target keeps the link and updates the target.
-// A link whose target is missing names that target; a loop of links names the path itself.
-std::string fileBehind(const std::string& path) {
+// A link whose target is missing names that target. Links that lead round in a loop (or
+// further than 40 hops) name no file: empty, with *loop set.
+std::string fileBehind(const std::string& path, bool* loop) {
+  *loop = false;
   std::string current = path;
   for (int hops = 0; hops < 40; ++hops) {
     struct stat info {};
@@ -183,12 +185,25 @@ std::string fileBehind(const std::string& path) {
     if (next.front() != '/') next = directoryOf(current) + "/" + next;
     current = next;
   }
-  return path;
+  *loop = true;
+  return "";
 }
 
 }  // namespace
 
-FileStore::FileStore(std::string path) : path_(std::move(path)), file_(fileBehind(path_)) {
+FileStore::FileStore(std::string path) : path_(std::move(path)) {
+  bool loop = false;
+  file_ = fileBehind(path_, &loop);
+  if (loop) {
+    // Nothing to read, and nowhere to write: replacing the link with a file would break what
+    // the person who made the links meant. The settings live for this run only.
+    refused_ = true;
+    engine::warning(
+        "store file %s: its symbolic links lead round in a loop; settings are not "
+        "kept (mend the link)",
+        path_.c_str());
+    return;
+  }
   // A temporary file left by a run that was killed during a flush is of no use to anyone.
   const std::string temporary = file_ + ".tmp";
   struct stat info {};
@@ -197,8 +212,17 @@ FileStore::FileStore(std::string path) : path_(std::move(path)), file_(fileBehin
 }
 
 void FileStore::unreadable(const std::string& fault) {
-  // What the file held is not lost: the next flush moves it aside before writing a new one.
+  // What the file held is not lost: the next flush moves it aside before writing a new one,
+  // unless an earlier damaged file is kept there already.
   keepAside_ = true;
+  struct stat info {};
+  if (::lstat((file_ + ".bad").c_str(), &info) == 0) {
+    engine::warning(
+        "store file %s: %s; starting with an empty store (%s still holds the first damaged "
+        "file; this one is replaced)",
+        path_.c_str(), fault.c_str(), (file_ + ".bad").c_str());
+    return;
+  }
   engine::warning("store file %s: %s; starting with an empty store (the old file is kept as %s)",
                   path_.c_str(), fault.c_str(), (file_ + ".bad").c_str());
 }
@@ -264,6 +288,10 @@ void FileStore::setFloatForKey(const std::string& key, float value) {
 }
 
 void FileStore::flush() {
+  if (refused_) {
+    lastFlushOk_ = false;
+    return;
+  }
   const std::string temporary = file_ + ".tmp";
   const std::string text = formatStoreFile(values_);
   const auto fail = [&](const char* step, int error) {
@@ -292,9 +320,12 @@ void FileStore::flush() {
     return fail("closing", error);
   }
   if (keepAside_) {
-    // One copy: a later damaged file replaces an earlier one.
+    // One copy, the first: a file kept aside is not replaced by a later damaged one (whoever
+    // mends it wants the file the trouble started with).
     const std::string aside = file_ + ".bad";
-    if (::rename(file_.c_str(), aside.c_str()) != 0 && errno != ENOENT) {
+    struct stat info {};
+    if (::lstat(aside.c_str(), &info) != 0 && ::rename(file_.c_str(), aside.c_str()) != 0 &&
+        errno != ENOENT) {
       const int error = errno;
       ::unlink(temporary.c_str());
       return fail("keeping the unreadable file aside", error);

@@ -246,6 +246,13 @@ EM_JS(void, pmp_audio_music_control, (int op), {
     });
   }
 });
+// The page's sound stops while it is hidden and goes on where it was when shown: the audio
+// context's clock stands still meanwhile. The game's own music request is left as it is.
+EM_JS(void, pmp_audio_hidden, (int hidden), {
+  const A = window.pocketMelody.audio;
+  if (!A) return;
+  (hidden ? A.context.suspend() : A.context.resume()).catch(() => {});
+});
 EM_JS(void, pmp_audio_volume, (float level), {
   const A = window.pocketMelody.audio;
   A.master.gain.setValueAtTime(level, A.context.currentTime);
@@ -294,6 +301,13 @@ EM_JS(void, pmp_export_api, (), {
   window.pocketMelody.dump = () => Module.ccall("pmp_dump", null, [], []);
 });
 EM_JS(void, pmp_mark_ready, (), { window.pocketMelody.ready = true; });
+// Whether the page asks for animation frames (window.pocketMelody.frameLoop), and how often it
+// stopped asking (frameLoopStops): the play area at rest asks for none.
+EM_JS(void, pmp_frame_loop, (int on), {
+  const P = window.pocketMelody;
+  P.frameLoop = !!on;
+  if (!on) P.frameLoopStops = (P.frameLoopStops || 0) + 1;
+});
 // What the engine's frames cost in script time: window.pocketMelody.frameStats() since the last
 // resetFrameStats().
 EM_JS(void, pmp_frame_time, (double ms), {
@@ -503,6 +517,8 @@ class WebPlatform::Impl : public Platform {
     listen();
     pmp_export_api();
     pmp_mark_ready();
+    looping_ = true;
+    pmp_frame_loop(1);
     emscripten_request_animation_frame_loop(&Impl::onAnimationFrame, this);
     return true;
   }
@@ -555,6 +571,7 @@ class WebPlatform::Impl : public Platform {
   }
 
   void listen();
+  void wake();
   static EM_BOOL onAnimationFrame(double timeMs, void* self);
   static EM_BOOL onTouch(int type, const EmscriptenTouchEvent* event, void* self);
   static EM_BOOL onMouse(int type, const EmscriptenMouseEvent* event, void* self);
@@ -577,6 +594,7 @@ class WebPlatform::Impl : public Platform {
   TouchTracker fingers_;
   bool mouseDown_ = false;
   bool touched_ = false;
+  bool looping_ = false;  // an animation-frame loop is running
   FramePacer pacer_;
   bool paced_ = false;
   std::uint64_t frames_ = 0;
@@ -615,7 +633,23 @@ EM_BOOL WebPlatform::Impl::onAnimationFrame(double timeMs, void* self) {
   const double before = emscripten_get_now();
   p.engine_->frame(dt);
   pmp_frame_time(emscripten_get_now() - before);
+  // Nothing moves: no more animation frames until the next input, showing or resize. A page
+  // without a frame loop costs nothing, and the browser hands it a touch at once.
+  if (p.engine_->idle()) {
+    p.looping_ = false;
+    pmp_frame_loop(0);
+    return EM_FALSE;
+  }
   return EM_TRUE;
+}
+
+// Something happened: frames again, paced afresh from the next animation frame.
+void WebPlatform::Impl::wake() {
+  if (looping_ || engine_ == nullptr) return;
+  looping_ = true;
+  paced_ = false;
+  pmp_frame_loop(1);
+  emscripten_request_animation_frame_loop(&Impl::onAnimationFrame, this);
 }
 
 EM_BOOL WebPlatform::Impl::onTouch(int type, const EmscriptenTouchEvent* event, void* self) {
@@ -640,6 +674,7 @@ EM_BOOL WebPlatform::Impl::onTouch(int type, const EmscriptenTouchEvent* event, 
     }
   }
   if (!moved.empty()) p.dispatch(p.fingers_.moved(moved));
+  p.wake();
   return EM_TRUE;  // no scrolling, zooming or mouse emulation under a child's fingers
 }
 
@@ -658,6 +693,7 @@ EM_BOOL WebPlatform::Impl::onMouse(int type, const EmscriptenMouseEvent* event, 
     p.mouseDown_ = false;
     p.dispatch(p.fingers_.up(kMouse, view));
   }
+  p.wake();
   return EM_TRUE;
 }
 
@@ -670,11 +706,13 @@ EM_BOOL WebPlatform::Impl::onKey(int, const EmscriptenKeyboardEvent* event, void
   const std::string code = event->code;
   if (code == "Escape") {
     p.engine_->key({GameKey::Kind::Back, 0});
+    p.wake();
     return EM_TRUE;
   }
   for (int i = 0; i < 11; ++i) {
     if (code == kRow[i]) {
       p.engine_->key({GameKey::Kind::Row, i + 1});
+      p.wake();
       return EM_TRUE;
     }
   }
@@ -683,6 +721,7 @@ EM_BOOL WebPlatform::Impl::onKey(int, const EmscriptenKeyboardEvent* event, void
 
 EM_BOOL WebPlatform::Impl::onResize(int, const EmscriptenUiEvent*, void* self) {
   static_cast<Impl*>(self)->fit();
+  static_cast<Impl*>(self)->wake();
   return EM_FALSE;
 }
 
@@ -691,9 +730,12 @@ EM_BOOL WebPlatform::Impl::onVisibility(int, const EmscriptenVisibilityChangeEve
   auto& p = *static_cast<Impl*>(self);
   if (event->hidden) {
     p.engine_->background();
+    pmp_audio_hidden(1);
   } else {
     p.engine_->foreground();
     p.engine_->redraw();
+    pmp_audio_hidden(0);
+    p.wake();
   }
   return EM_FALSE;
 }

@@ -20,6 +20,7 @@ class ActionManager {
   void removeAllFromTarget(Node* target);
   std::size_t runningCount(const Node* target) const;
   std::size_t size() const;  // all live entries
+  bool anyRunning() const;   // an action of a node that is on screen
   void update(double dt);
   void clear();
 

@@ -91,6 +91,11 @@ class Director {
   // Something outside the scene changed what the screen shows (a resize, an exposure): the
   // next frame draws even if nothing in the scene moved.
   void requestRedraw() { redrawWanted_ = true; }
+  // Nothing moves: no scene waits to come on screen, no action or timer runs, and what is on
+  // screen was drawn. A platform called back by its display may stop asking for frames until
+  // the next input or change (a still toy costs a tablet no battery, and a browser delivers a
+  // touch at once to a page without a frame loop).
+  bool isIdle() const;
   // Whether the last frame drew (a frame in which nothing on screen changed draws nothing, and
   // the platform then presents nothing).
   bool lastFrameDrew() const { return lastFrameDrew_; }

@@ -82,6 +82,9 @@ class Engine {
   bool frame(double dt);
   bool animating() const;
   float animationInterval() const;
+  // Nothing moves (see Director::isIdle): a platform called back by its display may stop
+  // asking for frames until the next input, until it is shown again or resized.
+  bool idle() const;
 
   // Input, as it arrives, between frames. View points: origin top left, in points.
   void touch(TouchPhase phase, const std::vector<Vec2>& viewPoints);  // ids 0, 1, ... in order

@@ -20,6 +20,7 @@ class Scheduler {
   void unscheduleAll(Node* target);
   bool isScheduled(const Node* target, const std::string& key) const;
   std::size_t size() const;  // live timers
+  bool anyRunning() const;   // a live timer of a node that is on screen
   void update(double dt);
   void clear();
 

@@ -20,11 +20,13 @@ namespace engine {
 // "<path>.tmp", is synced, and is renamed over the file, so a crash leaves either the old file
 // or the new one, never half of one. A file that cannot be understood (foreign, binary,
 // truncated, damaged, larger than 1 MiB) reads as empty with one warning naming it and the
-// fault; the next flush moves it aside as "<path>.bad" (one copy) and writes a good file. A
-// missing file is an empty store and no fault. A failed write is a warning: the old file stays
+// fault; the next flush moves it aside as "<path>.bad" (one copy: the first damaged file stays
+// there, a later one is replaced) and writes a good file. A missing file is an empty store and
+// no fault. A failed write is a warning: the old file stays
 // as it was and the values stay in memory for the next flush. A path that is a symbolic link is
-// followed: the file it names is the one read and replaced, and the link stays. A "<path>.tmp"
-// left by a killed run is removed when the store opens.
+// followed: the file it names is the one read and replaced, and the link stays; links that
+// lead round in a loop are refused with one warning (the values live for the run only). A
+// "<path>.tmp" left by a killed run is removed when the store opens.
 class FileStore : public KeyValueStore {
  public:
   explicit FileStore(std::string path);
@@ -50,6 +52,7 @@ class FileStore : public KeyValueStore {
   std::string path_;  // as given, for messages
   std::string file_;  // the file behind it, links followed
   bool keepAside_ = false;
+  bool refused_ = false;  // the path's links lead round in a loop: nothing is read or written
   StoreValues values_;
   bool lastFlushOk_ = true;
 };
