@@ -2,10 +2,14 @@
 // list and the build's version are in files.js, which scripts/web writes when it builds the
 // page; a new build is a new cache.
 importScripts("files.js");
-const CACHE = "pocket-melody-" + self.PMP_VERSION;
+// The pictures of one density only: the page registers this worker with the one its screen uses.
+const DENSITY = new URL(self.location).searchParams.get("density") === "2" ? 2 : 1;
+const CACHE = "pocket-melody-" + self.PMP_VERSION + "-" + DENSITY;
+const OTHER = DENSITY === 2 ? /^pocket-melody-pictures\./ : /^pocket-melody-pictures-2x\./;
+const KEPT = self.PMP_FILES.filter((file) => !OTHER.test(file));
 
 self.addEventListener("install", (event) => {
-  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(self.PMP_FILES))
+  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(KEPT))
                         .then(() => self.skipWaiting()));
 });
 

@@ -314,10 +314,23 @@ TEST(ContentPack, FolderHoldsOnlyNamedFiles) {
   for (const ContentFile& file : kContent) named.insert(file.name);
   EXPECT_EQ(named.size(), std::size(kContent)) << "a file is listed twice";
   std::error_code error;
-  for (const auto& entry : fs::directory_iterator(kContentDir, error))
+  for (const auto& entry : fs::directory_iterator(kContentDir, error)) {
+    if (entry.path().filename() == "2x" && entry.is_directory()) continue;  // below
     EXPECT_TRUE(named.count(entry.path().filename().string()))
         << entry.path() << " is not a file the game names (misspelt?)";
+  }
   EXPECT_FALSE(error) << kContentDir << ": " << error.message();
+  // The double-size pictures: one for each picture, and nothing else.
+  std::set<std::string> doubled;
+  for (const auto& entry : fs::directory_iterator(fs::path(kContentDir) / "2x", error)) {
+    doubled.insert(entry.path().filename().string());
+  }
+  EXPECT_FALSE(error) << kContentDir << "/2x: " << error.message();
+  std::set<std::string> pictures;
+  for (const ContentFile& file : kContent) {
+    if (file.role == Role::Picture) pictures.insert(file.name);
+  }
+  EXPECT_EQ(doubled, pictures);
 }
 
 // --- pictures ----------------------------------------------------------------------------
@@ -367,6 +380,18 @@ TEST_P(PictureFile, HasItsFormatAndSize) {
   ASSERT_NE(row, sizeTable().sizes.end()) << name << " has no size in " << kReadme;
   EXPECT_EQ(width, row->second.width) << name;
   EXPECT_EQ(height, row->second.height) << name;
+  // Its double-size picture, for screens of 1.5 pixels a point or more: the same format,
+  // exactly twice the size.
+  const std::string doubled = kContentDir + "/2x/" + name;
+  int doubleWidth = 0, doubleHeight = 0;
+  ASSERT_TRUE(engine::readPictureSize(doubled, doubleWidth, doubleHeight)) << doubled;
+  EXPECT_EQ(doubleWidth, 2 * row->second.width) << doubled;
+  EXPECT_EQ(doubleHeight, 2 * row->second.height) << doubled;
+  if (extensionOf(name) == "png") {
+    const std::vector<unsigned char> doubledHead = readBytes(doubled, 26);
+    ASSERT_GE(doubledHead.size(), 26u) << doubled;
+    EXPECT_EQ(doubledHead[25], 6) << doubled << ": RGBA expected";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Content, PictureFile, testing::ValuesIn(withRole({Role::Picture})),

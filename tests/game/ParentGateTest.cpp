@@ -429,3 +429,36 @@ TEST(SoundLevel, ThePresetLevelReachesTheAudioServiceAtLaunch) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sharp on every screen: at 1.5 pixels a point or more the pictures come from the content's 2x/
+// folder, drawn at twice the size; the scene is the same to the point (sizes, positions, boxes:
+// the whole dump), only its pictures have twice the pixels.
+TEST(PictureDensity, DoubleSizePicturesLeaveTheSceneAsItIs) {
+  const auto dumpAt = [](float pixelsPerPoint, int& density, int& pixelsWide) {
+    engine::setPixelsPerPoint(pixelsPerPoint);
+    Game game;
+    game.Tap("Bt_Play");
+    game.platform.advance(1.0);
+    game.platform.trace().clear();
+    game.platform.dump();
+    std::vector<std::string> nodes;
+    for (const auto& e : game.platform.trace().events()) nodes.push_back(e.json());
+    auto* sprite = dynamic_cast<engine::Sprite*>(game.Find("Key_3"));
+    density = sprite != nullptr ? sprite->getTexture()->getDensity() : 0;
+    pixelsWide = sprite != nullptr ? sprite->getTexture()->getPixelsWide() : 0;
+    engine::setPixelsPerPoint(1.0f);
+    return nodes;
+  };
+  int density1 = 0, density2 = 0, wide1 = 0, wide2 = 0;
+  const auto once = dumpAt(1.0f, density1, wide1);
+  const auto twice = dumpAt(2.0f, density2, wide2);
+  EXPECT_EQ(density1, 1);
+  EXPECT_EQ(density2, 2);
+  EXPECT_EQ(wide2, 2 * wide1);
+  ASSERT_GT(once.size(), 40u);
+  EXPECT_EQ(once, twice);
+}
+
+}  // namespace

@@ -496,6 +496,59 @@ with tempfile.TemporaryDirectory() as profile:
              ("512x512", "maskable") in sizes and bool(description),
              f"upright {upright}, lying {lying}")
 
+        # Sharp on every screen: at 2 pixels a point the page fetches the pictures drawn at twice
+        # their size (and not the others), and the scene is the same to the point.
+        def scene_lines():
+            before = len(trace(driver))
+            driver.execute_script("window.pocketMelody.dump()")
+            return [json.dumps({k: v for k, v in e.items() if k not in ("t", "frame")})
+                    for e in trace(driver)[before:]]
+
+        def fetched():
+            return [n.rsplit("/", 1)[-1] for n in driver.execute_script(
+                "return performance.getEntriesByType('resource').map(e => e.name)")]
+
+        shots = os.environ.get("PMP_BROWSER_SCREENSHOTS")
+        dumps, bytes_at = {}, {}
+        for ratio, width, height, name in ((1, 1136, 640, "desktop"), (2, 1136, 640, "double"),
+                                           (2, 1280, 800, "tablet"), (3, 844, 390, "phone")):
+            driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                   {"width": width, "height": height,
+                                    "deviceScaleFactor": ratio, "mobile": ratio > 1})
+            ready, _ = open_page(driver, "trace&store=fresh")
+            to_play_area(driver)
+            time.sleep(1.5)
+            if width == 1136:
+                dumps[ratio] = scene_lines()
+            files = fetched()
+            packages = [f for f in files if f.startswith("pocket-melody-pictures") and
+                        f.endswith(".data")]
+            bytes_at[name] = (ratio, packages, sum(
+                os.path.getsize(os.path.join(WEB, f)) for f in set(files)
+                if os.path.exists(os.path.join(WEB, f)) and
+                f.startswith("pocket-melody")))
+            if shots:
+                driver.save_screenshot(os.path.join(shots, f"browser-{name}.png"))
+        if shots:
+            driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                   {"width": 390, "height": 844, "deviceScaleFactor": 3,
+                                    "mobile": True})
+            time.sleep(0.5)
+            driver.save_screenshot(os.path.join(shots, "browser-portrait.png"))
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                               {"width": 1136, "height": 640, "deviceScaleFactor": 1,
+                                "mobile": False})
+        for name, (ratio, packages, total) in bytes_at.items():
+            figures.append(f"the page on the {name} screen ({ratio} pixels a point): "
+                           f"{', '.join(packages)}; {total / 1024 / 1024:.1f} MiB of code and content")
+        case("at 2 pixels a point the page fetches only the double-size pictures, and its scene "
+             "is the same as at 1",
+             bytes_at["double"][1] == ["pocket-melody-pictures-2x.data"] and
+             bytes_at["desktop"][1] == ["pocket-melody-pictures.data"] and
+             len(dumps.get(1, [])) > 40 and dumps.get(1) == dumps.get(2),
+             f"{bytes_at['double'][1]} / {bytes_at['desktop'][1]}, "
+             f"{len(dumps.get(1, []))} and {len(dumps.get(2, []))} dump lines")
+
         # Without ?trace the Android log goes to the console (JNI_OnLoad logs one debug line).
         driver.get_log("browser")  # what came before
         ready, _ = open_page(driver, "store=fresh")

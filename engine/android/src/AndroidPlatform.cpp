@@ -5,6 +5,7 @@
 #include <GLES2/gl2.h>
 #include <android/asset_manager.h>
 #include <android/choreographer.h>
+#include <android/configuration.h>
 #include <android/input.h>
 #include <android/keycodes.h>
 #include <android/log.h>
@@ -162,6 +163,12 @@ class AndroidPlatform : public Platform {
       engine::warning("the content could not all be copied out of the package");
     }
     audio_.holdWork(true);
+    // The screen's density in dots per inch; Android's point (its dp) is 1/160 inch.
+    AConfiguration* configuration = AConfiguration_new();
+    AConfiguration_fromAssetManager(configuration, activity->assetManager);
+    const int32_t dpi = AConfiguration_getDensity(configuration);
+    AConfiguration_delete(configuration);
+    if (dpi > 0 && dpi < 0xfffe) setPixelsPerPoint(static_cast<float>(dpi) / 160.0f);
     engine_ = std::make_unique<Engine>(*this);
   }
   ~AndroidPlatform() override {

@@ -30,3 +30,7 @@ void AMotionEvent_getPointerId(void) {}
 void AMotionEvent_getX(void) {}
 void AMotionEvent_getY(void) {}
 void ANativeActivity_finish(void) {}
+void AConfiguration_new(void) {}
+void AConfiguration_fromAssetManager(void) {}
+void AConfiguration_getDensity(void) {}
+void AConfiguration_delete(void) {}

@@ -52,4 +52,16 @@ bool isContentFile(const std::string& file) {
   return regular;
 }
 
+namespace {
+int density = 1;
+}
+
+void setPixelsPerPoint(float ratio) {
+  density = ratio >= 1.5f ? 2 : 1;
+}
+
+int pictureDensity() {
+  return density;
+}
+
 }  // namespace engine

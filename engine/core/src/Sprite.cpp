@@ -103,10 +103,16 @@ Texture* Texture::create(const std::string& file) {
   texture->file_ = file;
   texture->path_ = contentPath(file);
   int width = 0, height = 0;
-  if (isContentFile(file) && readPictureSize(texture->path_, width, height)) {
-    texture->width_ = width;
-    texture->height_ = height;
+  const std::string doubled = kDoubleSizeFolder + file;
+  if (pictureDensity() == 2 && isContentFile(doubled) &&
+      readPictureSize(contentPath(doubled), width, height) && width % 2 == 0 && height % 2 == 0) {
+    texture->path_ = contentPath(doubled);
+    texture->density_ = 2;
+  } else if (!isContentFile(file) || !readPictureSize(texture->path_, width, height)) {
+    width = height = 0;
   }
+  texture->width_ = width;
+  texture->height_ = height;
   texture->autorelease();
   return texture;
 }
@@ -163,8 +169,7 @@ void Sprite::setTexture(Texture* texture) {
   if (texture_ != nullptr) texture_->release();
   texture_ = texture;
   if (texture_ != nullptr)
-    setContentSize({static_cast<float>(texture_->getPixelsWide()),
-                    static_cast<float>(texture_->getPixelsHigh())});
+    setContentSize({texture_->getPointsWide(), texture_->getPointsHigh()});
   else
     setContentSize({});
 }

@@ -327,6 +327,10 @@ void DesktopPlatform::onViewCreated(const std::string& title) {
     logWriter_->write("pocket-melody: " + error + ": running the script off-screen");
   }
   Director::getInstance()->setRenderer(&window_->drawing());
+  // A high-DPI screen draws the pictures made at twice their size (the game's own are made
+  // before any scene is built, so all of them come from the same set).
+  const Size pixels = window_->outputPixels();
+  if (scenePoints_.width > 0) setPixelsPerPoint(pixels.width / scenePoints_.width);
   if (options_.verbose) logWriter_->write("pocket-melody: " + window_->describe());
 }
 

@@ -493,6 +493,8 @@ class WebPlatform::Impl : public Platform {
 
   bool start() {
     fit();
+    // The page fetched the pictures for this many pixels a point (the same rule as the page's).
+    setPixelsPerPoint(ratio_);
     EmscriptenWebGLContextAttributes attributes;
     emscripten_webgl_init_context_attributes(&attributes);
     attributes.alpha = EM_FALSE;

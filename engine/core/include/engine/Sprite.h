@@ -18,6 +18,8 @@ class TextureBackendData {
 
 // A picture file known by its bare name. Its size is the file's pixel size, read from the
 // PNG or JPEG header; a missing or unreadable file gives a texture of size 0 (valid() false).
+// On a screen of 1.5 pixels a point or more the file is the double-size one of the content's
+// 2x/ folder where there is one: then its size in points is half its pixels.
 class Texture : public Ref {
  public:
   static Texture* create(const std::string& file);  // autoreleased
@@ -25,6 +27,9 @@ class Texture : public Ref {
   const std::string& getPath() const { return path_; }  // resolved under the content root
   int getPixelsWide() const { return width_; }
   int getPixelsHigh() const { return height_; }
+  int getDensity() const { return density_; }  // pixels a point: 1, or 2 for a 2x/ picture
+  float getPointsWide() const { return static_cast<float>(width_) / static_cast<float>(density_); }
+  float getPointsHigh() const { return static_cast<float>(height_) / static_cast<float>(density_); }
   bool valid() const { return width_ > 0 && height_ > 0; }
   std::unique_ptr<TextureBackendData> backend;  // filled by the renderer on first use
 
@@ -34,6 +39,7 @@ class Texture : public Ref {
   std::string path_;
   int width_ = 0;
   int height_ = 0;
+  int density_ = 1;
 };
 
 // Pixel size of a PNG or JPEG file from its header; false when missing, truncated or foreign.
@@ -56,8 +62,8 @@ class TextureCache {
   std::set<std::string> warned_;
 };
 
-// A node that shows a picture. Its content size is the picture's pixel size; the default
-// anchor is the centre.
+// A node that shows a picture. Its content size is the picture's size in points (its pixels,
+// halved for a double-size picture); the default anchor is the centre.
 class Sprite : public Node {
  public:
   static Sprite* create(const std::string& file);  // autoreleased, never null
