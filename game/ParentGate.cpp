@@ -21,9 +21,6 @@ constexpr float kAnswerScale = 0.8f;
 // Two rows of five: 1 to 5, then 6 to 9 and 0, as on a telephone's pad.
 constexpr float kKeyColumns[5] = {-208, -104, 0, 104, 208};
 constexpr float kKeyRows[2] = {-30, -134};
-constexpr std::uint8_t kShadeOpacity = 170;
-constexpr float kShadePicture = 16.0f;  // Gate_Shade.png's size, stretched over the window
-constexpr int kTopmost = 1000;          // over everything the scene draws
 constexpr const char* kKeySound = "ClickOnButton.mp3";
 constexpr double kKeyPulse = 0.9;
 constexpr float kPulseHalf = 0.1f;
@@ -114,51 +111,19 @@ ParentGate::ParentGate() {
   setName("ParentGate");
 }
 
-engine::Vec2 ParentGate::Place(engine::Vec2 offset) const {
-  const engine::Size window = engine::Director::getInstance()->getWinSize();
-  return {window.width / 2 + offset.x * scaleMin, window.height / 2 + offset.y * scaleMin};
-}
-
 bool ParentGate::init() {
-  if (!Layer::init()) return false;
-  const engine::Size window = engine::Director::getInstance()->getWinSize();
-  scaleMin = design::scalesFor(window).scaleMin;
-
-  const auto add = [this](const std::string& picture, const char* name, engine::Vec2 offset) {
-    engine::Sprite* sprite = engine::Sprite::create(picture);
-    sprite->setName(name);
-    sprite->setPosition(Place(offset));
-    sprite->setScale(scaleMin);
-    addChild(sprite);
-    return sprite;
-  };
-  Gate_Shade = add("Gate_Shade.png", "Gate_Shade", {0, 0});
-  Gate_Shade->setScaleX(window.width / kShadePicture);
-  Gate_Shade->setScaleY(window.height / kShadePicture);
-  Gate_Shade->setOpacity(kShadeOpacity);
-  Gate_Panel = add("Gate_Panel.png", "Gate_Panel", {0, 0});
-  Gate_Sign = add("Gate_Sign.png", "Gate_Sign", kSign);
-  Gate_First = add(DigitPicture(0), "Gate_First", kFirst);
-  Gate_Plus = add("Gate_Plus.png", "Gate_Plus", kPlus);
-  Gate_Second = add(DigitPicture(0), "Gate_Second", kSecond);
-  Gate_Ask = add("Gate_Ask.png", "Gate_Ask", kAsk);
+  if (!initPanel("Gate_Shade", "Gate_Panel")) return false;
+  Gate_Sign = AddPicture("Gate_Sign.png", "Gate_Sign", kSign);
+  Gate_First = AddPicture(DigitPicture(0), "Gate_First", kFirst);
+  Gate_Plus = AddPicture("Gate_Plus.png", "Gate_Plus", kPlus);
+  Gate_Second = AddPicture(DigitPicture(0), "Gate_Second", kSecond);
+  Gate_Ask = AddPicture("Gate_Ask.png", "Gate_Ask", kAsk);
   const std::vector<std::string> names = KeypadNames();
   for (int digit = 0; digit <= 9; ++digit) {
-    Gate_Key[digit] = add("Gate_Key_" + std::to_string(digit) + ".png", names[digit].c_str(),
-                          {kKeyColumns[KeypadColumnOf(digit)], kKeyRows[KeypadRowOf(digit)]});
+    Gate_Key[digit] =
+        AddPicture("Gate_Key_" + std::to_string(digit) + ".png", names[digit],
+                   {kKeyColumns[KeypadColumnOf(digit)], kKeyRows[KeypadRowOf(digit)]});
   }
-
-  // The panel hears every touch first and keeps it from the scene under it.
-  touchListener = engine::TouchListener::create();
-  touchListener->setSwallowTouches(true);
-  touchListener->onTouchesBegan = [this](const std::vector<engine::Touch*>& touches,
-                                         engine::Event*) { OnTouchesBegan(touches); };
-  const auto ignore = [](const std::vector<engine::Touch*>&, engine::Event*) {};
-  touchListener->onTouchesMoved = ignore;
-  touchListener->onTouchesEnded = ignore;
-  touchListener->onTouchesCancelled = ignore;
-  engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
-      touchListener, this);
   return true;
 }
 
@@ -196,9 +161,7 @@ void ParentGate::Ask() {
                                  {"keypad", KeypadNames()}});
 }
 
-void ParentGate::OnTouchesBegan(const std::vector<engine::Touch*>& touches) {
-  if (touches.empty() || touches.front() == nullptr) return;
-  const engine::Vec2 point = convertToNodeSpace(design::firstTouchWorld(touches));
+void ParentGate::TouchAt(engine::Vec2 point) {
   for (int digit = 0; digit <= 9; ++digit) {
     if (Gate_Key[digit]->getBoundingBox().contains(point)) {
       Digit(digit);
@@ -220,11 +183,9 @@ void ParentGate::Digit(int digit) {
       engine::sequence(engine::scaleTo(kPulseHalf, design::pulseScale(scaleMin, kKeyPulse)),
                        engine::scaleTo(kPulseHalf, scaleMin)));
   // The digit goes into its box, so the grown-up sees what was taken.
-  engine::Sprite* written = engine::Sprite::create(DigitPicture(digit));
-  written->setName(answered == 0 ? "Gate_Answer_1" : "Gate_Answer_2");
-  written->setPosition(Place(kAnswerBox[answered]));
+  engine::Sprite* written = AddPicture(
+      DigitPicture(digit), answered == 0 ? "Gate_Answer_1" : "Gate_Answer_2", kAnswerBox[answered]);
   written->setScale(scaleMin * kAnswerScale);
-  addChild(written);
   if (++answered < 2) return;
   std::function<void()> pass = std::move(onPass);
   Close("passed", nullptr);

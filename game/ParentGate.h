@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "GrownUpPanel.h"
 #include "engine/Engine.h"
 
 // The question for grown-ups that stands before everything that leaves the toy (the rating
@@ -16,7 +17,7 @@
 // in order. The right two pass and run what was asked for, once. A wrong digit, a tap anywhere
 // else, the back key or 15 s without an answer close the panel and nothing is called. While it
 // is open nothing under it hears a touch.
-class ParentGate : public engine::Layer {
+class ParentGate : public GrownUpPanel {
  public:
   // What the gate stands before; the trace's "for" names them.
   enum class For { RateGame, Share, MoreGame, Back, Corner };
@@ -52,15 +53,12 @@ class ParentGate : public engine::Layer {
   int answered = 0;  // digits of the answer tapped right so far
   std::function<void()> onPass;
 
-  engine::Sprite* Gate_Shade = nullptr;
-  engine::Sprite* Gate_Panel = nullptr;
   engine::Sprite* Gate_Sign = nullptr;
   engine::Sprite* Gate_First = nullptr;
   engine::Sprite* Gate_Plus = nullptr;
   engine::Sprite* Gate_Second = nullptr;
   engine::Sprite* Gate_Ask = nullptr;
   std::array<engine::Sprite*, 10> Gate_Key{};  // the keypad, by digit
-  engine::TouchListener* touchListener = nullptr;
 
   int Answer() const { return first + second; }
   // The keypad's node names for the digits 0 to 9, as the dump shows them.
@@ -68,13 +66,10 @@ class ParentGate : public engine::Layer {
 
  private:
   void Ask();
-  void OnTouchesBegan(const std::vector<engine::Touch*>& touches);
+  void TouchAt(engine::Vec2 point) override;
   void Digit(int digit);
   // Removes the panel; the report says how it closed.
   void Close(const char* op, const char* how);
-  engine::Vec2 Place(engine::Vec2 offset) const;
-
-  float scaleMin = 1.0f;
 };
 
 // The trace's name of what a gate stands before.

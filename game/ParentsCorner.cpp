@@ -18,10 +18,7 @@ constexpr float kRowY[3] = {66, -34, -134};  // playing along, the gate, the sou
 constexpr float kStepX = -70;
 constexpr float kStepApart = 60;
 constexpr float kStepSmallest = 0.6f;  // of the step picture's height; the last is whole
-constexpr std::uint8_t kShadeOpacity = 170;
-constexpr float kShadePicture = 16.0f;
-constexpr int kTopmost = 1000;
-constexpr int kLockOrder = 900;  // over the scene, under the grown-ups' panels
+constexpr int kLockOrder = 900;        // over the scene, under the grown-ups' panels
 constexpr float kHoldGrowth = 1.3f;
 constexpr const char* kHoldTimer = "ParentsHold";
 constexpr const char* kSwitchSound = "ClickOnButton.mp3";
@@ -118,58 +115,26 @@ ParentsCorner::ParentsCorner() {
   setName("ParentsCorner");
 }
 
-engine::Vec2 ParentsCorner::Place(engine::Vec2 offset) const {
-  const engine::Size window = engine::Director::getInstance()->getWinSize();
-  return {window.width / 2 + offset.x * scaleMin, window.height / 2 + offset.y * scaleMin};
-}
-
 bool ParentsCorner::init() {
-  if (!Layer::init()) return false;
-  const engine::Size window = engine::Director::getInstance()->getWinSize();
-  scaleMin = design::scalesFor(window).scaleMin;
-
-  const auto add = [this](const std::string& picture, const std::string& name,
-                          engine::Vec2 offset) {
-    engine::Sprite* sprite = engine::Sprite::create(picture);
-    sprite->setName(name);
-    sprite->setPosition(Place(offset));
-    sprite->setScale(scaleMin);
-    addChild(sprite);
-    return sprite;
-  };
-  Corner_Shade = add("Gate_Shade.png", "Corner_Shade", {0, 0});
-  Corner_Shade->setScaleX(window.width / kShadePicture);
-  Corner_Shade->setScaleY(window.height / kShadePicture);
-  Corner_Shade->setOpacity(kShadeOpacity);
-  Corner_Panel = add("Gate_Panel.png", "Corner_Panel", {0, 0});
-  Corner_Sign = add("Gate_Sign.png", "Corner_Sign", kSign);
-  Corner_Close = add("Corner_Close.png", "Corner_Close", kClose);
-  Corner_PlayAlong = add("Corner_PlayAlong.png", "Corner_PlayAlong", {kIconX, kRowY[0]});
+  if (!initPanel("Corner_Shade", "Corner_Panel")) return false;
+  Corner_Sign = AddPicture("Gate_Sign.png", "Corner_Sign", kSign);
+  Corner_Close = AddPicture("Corner_Close.png", "Corner_Close", kClose);
+  Corner_PlayAlong = AddPicture("Corner_PlayAlong.png", "Corner_PlayAlong", {kIconX, kRowY[0]});
   Corner_PlayAlong_Switch =
-      add(SwitchPicture(false), "Corner_PlayAlong_Switch", {kSwitchX, kRowY[0]});
-  Corner_Gate = add("Corner_Gate.png", "Corner_Gate", {kIconX, kRowY[1]});
-  Corner_Gate_Switch = add(SwitchPicture(false), "Corner_Gate_Switch", {kSwitchX, kRowY[1]});
-  Corner_Volume = add("Corner_Volume.png", "Corner_Volume", {kIconX, kRowY[2]});
+      AddPicture(SwitchPicture(false), "Corner_PlayAlong_Switch", {kSwitchX, kRowY[0]});
+  Corner_Gate = AddPicture("Corner_Gate.png", "Corner_Gate", {kIconX, kRowY[1]});
+  Corner_Gate_Switch = AddPicture(SwitchPicture(false), "Corner_Gate_Switch", {kSwitchX, kRowY[1]});
+  Corner_Volume = AddPicture("Corner_Volume.png", "Corner_Volume", {kIconX, kRowY[2]});
   for (int step = 0; step < kVolumeSteps; ++step) {
-    engine::Sprite* bar = add("Corner_Bar_Off.png", "Corner_Volume_" + std::to_string(step + 1),
-                              {kStepX + kStepApart * static_cast<float>(step), kRowY[2]});
+    engine::Sprite* bar =
+        AddPicture("Corner_Bar_Off.png", "Corner_Volume_" + std::to_string(step + 1),
+                   {kStepX + kStepApart * static_cast<float>(step), kRowY[2]});
     const float height =
         kStepSmallest + (1.0f - kStepSmallest) * static_cast<float>(step) / (kVolumeSteps - 1);
     bar->setScaleY(scaleMin * height);
     Corner_Volume_Step[step] = bar;
   }
   Show();
-
-  touchListener = engine::TouchListener::create();
-  touchListener->setSwallowTouches(true);
-  touchListener->onTouchesBegan = [this](const std::vector<engine::Touch*>& touches,
-                                         engine::Event*) { OnTouchesBegan(touches); };
-  const auto ignore = [](const std::vector<engine::Touch*>&, engine::Event*) {};
-  touchListener->onTouchesMoved = ignore;
-  touchListener->onTouchesEnded = ignore;
-  touchListener->onTouchesCancelled = ignore;
-  engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
-      touchListener, this);
   return true;
 }
 
@@ -186,13 +151,11 @@ void ParentsCorner::Show() {
   }
 }
 
-void ParentsCorner::OnTouchesBegan(const std::vector<engine::Touch*>& touches) {
-  if (touches.empty() || touches.front() == nullptr) return;
-  const engine::Vec2 point = convertToNodeSpace(design::firstTouchWorld(touches));
+void ParentsCorner::TouchAt(engine::Vec2 point) {
   const auto hit = [&point](const engine::Sprite* sprite) {
     return sprite->getBoundingBox().contains(point);
   };
-  if (hit(Corner_Close) || !hit(Corner_Panel)) {
+  if (hit(Corner_Close) || !hit(panel)) {
     Leave();
     return;
   }

@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "GrownUpPanel.h"
 #include "engine/Engine.h"
 
 // The parents' corner: the switches a parent sets for the child, each kept in the store. A small
@@ -15,7 +16,7 @@
 //   playing along   "PlayAlong"   on / off
 //   the parent gate "ParentGate"  on / off (switching it off asks the question once more)
 //   the sound level "Volume"      0 (the loudspeaker: silent), 0.2 .. 1 (five steps)
-class ParentsCorner : public engine::Layer {
+class ParentsCorner : public GrownUpPanel {
  public:
   static constexpr float kHold = 2.0f;  // seconds on the lock before the question
   static constexpr const char* kPlayAlongKey = "PlayAlong";
@@ -40,8 +41,6 @@ class ParentsCorner : public engine::Layer {
   bool init() override;
   void Leave();
 
-  engine::Sprite* Corner_Shade = nullptr;
-  engine::Sprite* Corner_Panel = nullptr;
   engine::Sprite* Corner_Sign = nullptr;
   engine::Sprite* Corner_Close = nullptr;
   engine::Sprite* Corner_PlayAlong = nullptr;
@@ -50,13 +49,9 @@ class ParentsCorner : public engine::Layer {
   engine::Sprite* Corner_Gate_Switch = nullptr;
   engine::Sprite* Corner_Volume = nullptr;
   std::array<engine::Sprite*, kVolumeSteps> Corner_Volume_Step{};
-  engine::TouchListener* touchListener = nullptr;
 
  private:
-  void OnTouchesBegan(const std::vector<engine::Touch*>& touches);
+  void TouchAt(engine::Vec2 point) override;
   void SetVolume(float level);
   void Show();  // the switches and steps as the store holds them
-  engine::Vec2 Place(engine::Vec2 offset) const;
-
-  float scaleMin = 1.0f;
 };
