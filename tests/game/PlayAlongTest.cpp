@@ -246,6 +246,7 @@ TEST_F(PlayAlong, OffACardPlaysItsRecordingAsBefore) {
 // A missing or damaged melodies file: one warning, and the cards play their recordings.
 TEST_F(PlayAlong, AMissingOrDamagedMelodiesFileFallsBackToTheRecordings) {
   const std::string head = "# pocket-melody-parade melodies 1\n";
+  static constexpr char kWithNul[] = "13_jingle_bells.mp3\t3/1\0 3/1\n# end\n";
   struct Bad {
     std::string name;
     std::string text;
@@ -260,7 +261,7 @@ TEST_F(PlayAlong, AMissingOrDamagedMelodiesFileFallsBackToTheRecordings) {
             "the beats are not more than 0 and at most 64"},
            {"foreign", "[melodies]\njingle=3 3 3\n", "not a melodies file"},
            {"cut", head + "13_jingle_bells.mp3\t3/1 3/1\n", "truncated"},
-           {"a NUL", head + std::string("13_jingle_bells.mp3\t3/1\0 3/1\n# end\n", 48), "NUL"},
+           {"a NUL", head + std::string(kWithNul, sizeof kWithNul - 1), "NUL"},
            {"no card's songs", head + "Baa Baa Black Sheep.mp3\t1/1 1/1 5/1 5/1\n# end\n",
             "none of its songs is a rhyme card's"},
            {"1 MB", head + std::string(1u << 20, '#') + "\n# end\n", "more than 64 KiB"}}) {
