@@ -620,25 +620,28 @@ void PlayArea::BackTap() {
   Audio()->stopBackgroundMusic(false);
   Pulse(Bt_Back, kButtonPulse);
   design::playEffect(kMenuSound);
+  MusicOn();
+  if (playAlongTune != nullptr) EndPlayAlong("back");
+  InterfaceJNI::IntertialCall();
+  SceneManager::OnMainMenu();
+}
+
+// The music on, as the back button and the music button both turn it on: stored and flushed,
+// the menu's loop started (resumed where the service reports it is not playing), the button
+// pictured so.
+void PlayArea::MusicOn() {
   Store()->setBoolForKey(kSoundOnKey, true);
   Store()->flush();
   Audio()->playBackgroundMusic(kMenuMusic, true);
   if (!Audio()->isBackgroundMusicPlaying()) Audio()->resumeBackgroundMusic();
   Bt_Music->setTexture("bt_music_on.png");
-  if (playAlongTune != nullptr) EndPlayAlong("back");
-  InterfaceJNI::IntertialCall();
-  SceneManager::OnMainMenu();
 }
 
 // The store is read afresh on every tap: no field mirrors the music flag.
 void PlayArea::MusicTap() {
   Audio()->stopAllEffects();
   if (!Store()->getBoolForKey(kSoundOnKey, false)) {
-    Store()->setBoolForKey(kSoundOnKey, true);
-    Store()->flush();
-    Audio()->playBackgroundMusic(kMenuMusic, true);
-    if (!Audio()->isBackgroundMusicPlaying()) Audio()->resumeBackgroundMusic();
-    Bt_Music->setTexture("bt_music_on.png");
+    MusicOn();
   } else {
     Store()->setBoolForKey(kSoundOnKey, false);
     Store()->flush();

@@ -136,6 +136,7 @@ class PlayArea : public engine::Layer {
   void ShareTap();
   void BackTap();
   void MusicTap();
+  void MusicOn();
 
   bool StartPlayAlong(engine::Sprite* card, const char* song);
   // The note the strike plays, the glow moved on; the ending after the last note.

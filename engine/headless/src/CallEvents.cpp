@@ -15,6 +15,7 @@ void emitCall(Trace* trace, const char* ev, const char* op,
 
 void AudioCallEvents::playEffect(const std::string& file, bool loop, float pitch, float pan,
                                  float gain) const {
+  if (trace_ == nullptr) return;  // untraced: no field is made
   emit("play-effect", {{"file", JsonValue::of(file)},
                        {"loop", JsonValue::of(loop)},
                        {"pitch", JsonValue::of(pitch)},
@@ -23,14 +24,17 @@ void AudioCallEvents::playEffect(const std::string& file, bool loop, float pitch
 }
 
 void AudioCallEvents::playMusic(const std::string& file, bool loop) const {
+  if (trace_ == nullptr) return;  // untraced: no field is made
   emit("play-music", {{"file", JsonValue::of(file)}, {"loop", JsonValue::of(loop)}});
 }
 
 void AudioCallEvents::isMusicPlaying(bool result) const {
+  if (trace_ == nullptr) return;  // untraced: no field is made
   emit("is-music-playing", {{"result", JsonValue::of(result)}});
 }
 
 void AudioCallEvents::setVolume(float value) const {
+  if (trace_ == nullptr) return;  // untraced: no field is made
   emit("set-volume", {{"value", JsonValue::of(value)}});
 }
 
@@ -40,22 +44,26 @@ void AudioCallEvents::emit(const char* op,
 }
 
 void StoreCallEvents::getBool(const std::string& key, bool defaultValue, bool result) const {
+  if (trace_ == nullptr) return;  // untraced: no field is made
   emit("get-bool", {{"key", JsonValue::of(key)},
                     {"default", JsonValue::of(defaultValue)},
                     {"result", JsonValue::of(result)}});
 }
 
 void StoreCallEvents::setBool(const std::string& key, bool value) const {
+  if (trace_ == nullptr) return;  // untraced: no field is made
   emit("set-bool", {{"key", JsonValue::of(key)}, {"value", JsonValue::of(value)}});
 }
 
 void StoreCallEvents::getFloat(const std::string& key, float defaultValue, float result) const {
+  if (trace_ == nullptr) return;  // untraced: no field is made
   emit("get-float", {{"key", JsonValue::of(key)},
                      {"default", JsonValue::of(defaultValue)},
                      {"result", JsonValue::of(result)}});
 }
 
 void StoreCallEvents::setFloat(const std::string& key, float value) const {
+  if (trace_ == nullptr) return;  // untraced: no field is made
   emit("set-float", {{"key", JsonValue::of(key)}, {"value", JsonValue::of(value)}});
 }
 

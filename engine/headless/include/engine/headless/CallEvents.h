@@ -10,7 +10,7 @@ namespace engine::headless {
 
 // The trace's "audio" events: the game's calls of the audio service, written the same way by
 // every service that records them (the simulator's, the web page's when it is traced). Without
-// a trace nothing is written.
+// a trace nothing is written, and no field is made.
 class AudioCallEvents {
  public:
   explicit AudioCallEvents(Trace* trace) : trace_(trace) {}
