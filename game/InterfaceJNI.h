@@ -9,7 +9,7 @@ extern const char* AppActivityClassName;
 class InterfaceJNI {
  public:
   InterfaceJNI() = delete;
-  static void IntertialCall();
+  static void IntertialCall();  // an interstitial advertisement (the host's own spelling)
   static void RateGame();
   static void Share();
   static void MoreGame();

@@ -50,7 +50,7 @@ class PlayArea : public engine::Layer {
   engine::TouchListener* touchListener = nullptr;
 
   engine::Sprite* BG_Playarea = nullptr;
-  engine::Sprite* Penal_2 = nullptr;
+  engine::Sprite* Penal_2 = nullptr;  // the instrument's panel ("panel"): the keys, lights and Santas
   engine::Sprite* Key_1 = nullptr;
   engine::Sprite* Key_2 = nullptr;
   engine::Sprite* Key_3 = nullptr;
@@ -61,7 +61,7 @@ class PlayArea : public engine::Layer {
   engine::Sprite* Key_8 = nullptr;
   engine::Sprite* Key_9 = nullptr;
   engine::Sprite* Key_10 = nullptr;
-  engine::Sprite* Penal_1 = nullptr;
+  engine::Sprite* Penal_1 = nullptr;  // the piano's overlay over its keys (the frame's front rim)
   engine::Sprite* Light_Key_1 = nullptr;
   engine::Sprite* Light_Key_2 = nullptr;
   engine::Sprite* Light_Key_3 = nullptr;
