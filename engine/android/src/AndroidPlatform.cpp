@@ -173,6 +173,9 @@ class AndroidPlatform : public Platform {
   }
   ~AndroidPlatform() override {
     engine_.reset();
+    // The renderer's GL objects go while their context may still be current; then the
+    // surface, and with egl_ the context and the display.
+    renderer_.reset();
     egl_.close();
   }
 
