@@ -55,6 +55,11 @@ engine::TouchListener* listenForTouches(engine::Layer* layer) {
   return listener;
 }
 
+engine::Node* runningLayer() {
+  engine::Scene* running = engine::Director::getInstance()->getRunningScene();
+  return running != nullptr ? running->getLayer() : nullptr;
+}
+
 void playEffect(const std::string& file) {
   engine::AudioEngine::getInstance()->playEffect(file, false, 1.0f, 0.0f, 1.0f);
 }

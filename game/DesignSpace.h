@@ -42,6 +42,9 @@ engine::Vec2 firstTouchWorld(const std::vector<engine::Touch*>& touches);
 // priority, so that it goes with the layer.
 engine::TouchListener* listenForTouches(engine::Layer* layer);
 
+// The running scene's layer (the scene class: PlayArea, MainMenu, ...), or null.
+engine::Node* runningLayer();
+
 // A one-shot effect: no loop, pitch 1, pan 0, gain 1.
 void playEffect(const std::string& file);
 

@@ -1,5 +1,6 @@
 #include "GameApplication.h"
 
+#include "DesignSpace.h"
 #include "LoadingScreen.h"
 #include "MainMenu.h"
 #include "ParentGate.h"
@@ -73,7 +74,7 @@ std::vector<std::string> GameApplication::soundsToPreload() const {
 bool GameApplication::takesKey(const engine::GameKey& key) const {
   if (key.kind != engine::GameKey::Kind::Back) return false;
   if (ParentGate::Showing() != nullptr || ParentsCorner::Showing() != nullptr) return true;
-  return dynamic_cast<MainMenu*>(RunningLayer()) != nullptr && ParentGate::IsOn();
+  return dynamic_cast<MainMenu*>(design::runningLayer()) != nullptr && ParentGate::IsOn();
 }
 
 void GameApplication::keyPressed(const engine::GameKey& key) {
@@ -82,7 +83,7 @@ void GameApplication::keyPressed(const engine::GameKey& key) {
     question->Back();
   } else if (ParentsCorner* corner = ParentsCorner::Showing()) {
     corner->Leave();
-  } else if (engine::Node* layer = RunningLayer()) {
+  } else if (engine::Node* layer = design::runningLayer()) {
     ParentGate::Open(layer, ParentGate::For::Back,
                      [] { engine::Application::getInstance()->leave(); });
   }
@@ -96,13 +97,8 @@ GameApplication* GameApplication::Current() {
   return dynamic_cast<GameApplication*>(engine::Application::getInstance());
 }
 
-engine::Node* GameApplication::RunningLayer() {
-  engine::Scene* running = engine::Director::getInstance()->getRunningScene();
-  return running != nullptr ? running->getLayer() : nullptr;
-}
-
 std::optional<engine::Vec2> GameApplication::keyTapPoint(const engine::GameKey& key) const {
-  engine::Node* layer = RunningLayer();
+  engine::Node* layer = design::runningLayer();
   if (layer == nullptr || layer->getName() != "PlayArea") return std::nullopt;
   std::string target;
   if (key.kind == engine::GameKey::Kind::Back) {

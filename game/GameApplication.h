@@ -30,7 +30,4 @@ class GameApplication : public engine::Application {
   std::pair<int, int> lastQuestion{0, 0};
   // The running game's application object, or null (tests that build a scene on its own).
   static GameApplication* Current();
-
- private:
-  static engine::Node* RunningLayer();
 };

@@ -93,12 +93,8 @@ ParentGate* ParentGate::Open(engine::Node* layer, For what, std::function<void()
 }
 
 ParentGate* ParentGate::Showing() {
-  engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-  engine::Node* layer = scene != nullptr ? scene->getLayer() : nullptr;
-  if (layer == nullptr) return nullptr;
-  // Over the scene's layer, or over a panel of it (switching the gate off in the corner).
-  if (auto* gate = dynamic_cast<ParentGate*>(layer->findNamed("ParentGate"))) return gate;
-  return nullptr;
+  engine::Node* layer = design::runningLayer();
+  return layer != nullptr ? dynamic_cast<ParentGate*>(layer->findNamed("ParentGate")) : nullptr;
 }
 
 std::vector<std::string> ParentGate::KeypadNames() {
@@ -121,7 +117,7 @@ bool ParentGate::init() {
   const std::vector<std::string> names = KeypadNames();
   for (int digit = 0; digit <= 9; ++digit) {
     Gate_Key[digit] =
-        AddPicture("Gate_Key_" + std::to_string(digit) + ".png", names[digit],
+        AddPicture(names[digit] + ".png", names[digit],
                    {kKeyColumns[KeypadColumnOf(digit)], kKeyRows[KeypadRowOf(digit)]});
   }
   return true;
@@ -130,21 +126,19 @@ bool ParentGate::init() {
 // A new sum at every opening: two numbers from 2 to 9 that make 10 to 18, never the sum of the
 // opening before.
 void ParentGate::Ask() {
-  // The sum asked last, kept by the running game (none without one: a test's lone scene).
+  // The sum asked last and the game's chance, kept by the running game (a test's lone scene
+  // has none: any sum will do).
   GameApplication* game = GameApplication::Current();
   static std::pair<int, int> none;
   std::pair<int, int>& last = game != nullptr ? game->lastQuestion : none;
-  const int lastFirst = last.first;
-  const int lastSecond = last.second;
-  engine::Application* application = game;
   std::mt19937 fallback(std::random_device{}());
-  std::mt19937& random = application != nullptr ? application->random() : fallback;
+  std::mt19937& random = game != nullptr ? game->random() : fallback;
   // The sums to choose from, each as likely. The generator's numbers are the same on every
   // standard library; its distributions are not, so the choice is made here.
   std::vector<std::pair<int, int>> sums;
   for (int a = 2; a <= 9; ++a) {
     for (int b = 2; b <= 9; ++b) {
-      if (a + b >= 10 && !(a == lastFirst && b == lastSecond)) sums.emplace_back(a, b);
+      if (a + b >= 10 && std::pair(a, b) != last) sums.emplace_back(a, b);
     }
   }
   std::tie(first, second) = sums[random() % sums.size()];

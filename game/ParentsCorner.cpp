@@ -96,10 +96,9 @@ ParentsCorner* ParentsCorner::Open(engine::Node* layer) {
 }
 
 ParentsCorner* ParentsCorner::Showing() {
-  engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-  engine::Node* layer = scene != nullptr ? scene->getLayer() : nullptr;
-  if (layer == nullptr) return nullptr;
-  return dynamic_cast<ParentsCorner*>(layer->findNamed("ParentsCorner"));
+  engine::Node* layer = design::runningLayer();
+  return layer != nullptr ? dynamic_cast<ParentsCorner*>(layer->findNamed("ParentsCorner"))
+                          : nullptr;
 }
 
 float ParentsCorner::StoredVolume() {

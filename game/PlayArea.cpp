@@ -658,10 +658,13 @@ void PlayArea::MusicTap() {
 // The card pulses and the music stops, as for its recording; then the tune starts on the keys.
 // False (the recording plays) when there is no tune for the card.
 bool PlayArea::StartPlayAlong(engine::Sprite* card, const char* song) {
-  std::vector<std::string> cards;
-  for (const ControlEntry& entry : kControls) {
-    if (entry.song != nullptr) cards.emplace_back(entry.song);
-  }
+  static const std::vector<std::string> cards = [] {
+    std::vector<std::string> songs;
+    for (const ControlEntry& entry : kControls) {
+      if (entry.song != nullptr) songs.emplace_back(entry.song);
+    }
+    return songs;
+  }();
   const Melodies* melodies = LoadedMelodies(cards);
   const auto found = melodies != nullptr ? melodies->find(song) : Melodies::const_iterator{};
   if (melodies == nullptr || found == melodies->end()) return false;

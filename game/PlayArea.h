@@ -50,7 +50,8 @@ class PlayArea : public engine::Layer {
   engine::TouchListener* touchListener = nullptr;
 
   engine::Sprite* BG_Playarea = nullptr;
-  engine::Sprite* Penal_2 = nullptr;  // the instrument's panel ("panel"): the keys, lights and Santas
+  engine::Sprite* Penal_2 =
+      nullptr;  // the instrument's panel ("panel"): the keys, lights and Santas
   engine::Sprite* Key_1 = nullptr;
   engine::Sprite* Key_2 = nullptr;
   engine::Sprite* Key_3 = nullptr;

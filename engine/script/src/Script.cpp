@@ -125,13 +125,9 @@ bool parseLine(const std::string& line, int number, std::optional<Command>& comm
     }
     case Command::Kind::Preset:
       if (!wantArgs(2, "a key and a value (preset KEY true|false|NUMBER)")) return false;
-      if (tokens[2] == "true" || tokens[2] == "false") {
-        c.value = tokens[2] == "true";
-      } else if (double presetNumber = 0.0; parseNumber(tokens[2], presetNumber) &&
-                                            std::isfinite(presetNumber) &&
-                                            std::abs(presetNumber) <= 1e6) {
-        c.value = static_cast<float>(presetNumber);
-      } else {
+      // Read as every store reads its values, numbers no further than a million from 0.
+      if (!engine::parseStoreValue(tokens[2], c.value) ||
+          (std::holds_alternative<float>(c.value) && std::abs(std::get<float>(c.value)) > 1e6f)) {
         error = "preset: the value must be true, false or a number, not \"" + tokens[2] + "\"";
         return false;
       }

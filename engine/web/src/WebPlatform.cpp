@@ -205,11 +205,11 @@ class WebPlatform::Impl : public Platform {
     if (tracing_) trace_.setWriter([](const std::string& line) { pmp_trace_line(line.c_str()); });
     // The page's ?play-along and ?volume=X are the parent's switches, as the player's
     // --play-along and --volume.
-    if (pmp_option("playAlong") != 0) store_.setBoolForKey("PlayAlong", true);
-    if (const double level = pmp_volume_option(); level >= 0.0) {
-      store_.setFloatForKey("Volume", static_cast<float>(level));
-    }
-    if (pmp_option("playAlong") != 0 || pmp_volume_option() >= 0.0) store_.flush();
+    const bool playAlong = pmp_option("playAlong") != 0;
+    const double level = pmp_volume_option();
+    if (playAlong) store_.setBoolForKey("PlayAlong", true);
+    if (level >= 0.0) store_.setFloatForKey("Volume", static_cast<float>(level));
+    if (playAlong || level >= 0.0) store_.flush();
     activity.onCall = [](const std::string& method) { pmp_host_call(method.c_str()); };
     host_ = std::make_unique<headless::StandInHost>(trace_, activity);
     // The stand-in VM hands the Android log to the trace; without one, to the console.
@@ -250,9 +250,7 @@ class WebPlatform::Impl : public Platform {
     listen();
     pmp_export_api();
     pmp_mark_ready();
-    looping_ = true;
-    pmp_frame_loop(1);
-    emscripten_request_animation_frame_loop(&Impl::onAnimationFrame, this);
+    wake();  // the first frame loop
     return true;
   }
 
