@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Engine.h"
+#include "engine/Game.h"
 
 // The arithmetic every scene shares: the 1136 x 640 design space scaled to the real window, the
 // touch convention and the one-shot sound effect. Each scene keeps its own scale fields and

@@ -11,8 +11,8 @@ GameApplication::~GameApplication() = default;
 
 bool GameApplication::applicationDidFinishLaunching() {
   engine::Director* director = engine::Director::getInstance();
-  if (director->getOpenGLView() == nullptr) {
-    director->setOpenGLView(engine::GLView::create("My Game"));
+  if (director->getWindowTitle() == nullptr) {
+    director->setWindowTitle(engine::WindowTitle::create("My Game"));
   }
   director->setDisplayStats(false);
   director->setAnimationInterval(1.0f / 60);
@@ -55,7 +55,7 @@ void GameApplication::initGLContextAttrs() {
   attrs.alphaBits = 8;
   attrs.depthBits = 24;
   attrs.stencilBits = 8;
-  engine::GLView::setGLContextAttrs(attrs);
+  engine::setGLContextAttrs(attrs);
 }
 
 // The notes, so that the first key struck sounds at once.

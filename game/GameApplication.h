@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "engine/Engine.h"
+#include "engine/Game.h"
 #include "engine/Platform.h"
 
 // The one application object of the process: the engine starts, pauses and resumes the game

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Engine.h"
+#include "engine/Game.h"
 
 // What the grown-ups' panels share (the question of the parent gate, the parents' corner): a
 // layer over the running scene, topmost, behind a dark veil over the whole window, laid out in

@@ -2,24 +2,36 @@
 
 #include <cstring>
 
-#include "HostCall.h"
+#include "engine/Host.h"
+#include "engine/Log.h"
 
 const char* AppActivityClassName = "com/brisklet/pocketmelodyparade/HomeToyActivity";
 
+namespace {
+
+// Each request logs its own first line, then goes to whatever answers on this platform.
+void ask(const char* method, const char* firstLine,
+         std::initializer_list<const char*> linesAfterClassLookUp) {
+  engine::log("%s", firstLine);
+  engine::host().call({method, linesAfterClassLookUp});
+}
+
+}  // namespace
+
 void InterfaceJNI::IntertialCall() {
-  hostcall::callHostStatic("IntertialCall", "Static IntertialCall", {"jClass Located?", "What---"});
+  ask("IntertialCall", "Static IntertialCall", {"jClass Located?", "What---"});
 }
 
 void InterfaceJNI::RateGame() {
-  hostcall::callHostStatic("RateGame", "Static postMessageEMail", {"jClass Located?"});
+  ask("RateGame", "Static postMessageEMail", {"jClass Located?"});
 }
 
 void InterfaceJNI::Share() {
-  hostcall::callHostStatic("Share", "Static postMessageToTweet", {"jClass "});
+  ask("Share", "Static postMessageToTweet", {"jClass "});
 }
 
 void InterfaceJNI::MoreGame() {
-  hostcall::callHostStatic("MoreGame", "Static postMessageEMail", {"jClass Located?"});
+  ask("MoreGame", "Static postMessageEMail", {"jClass Located?"});
 }
 
 namespace {

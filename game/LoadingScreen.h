@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/Engine.h"
+#include "engine/Game.h"
 
 // The first screen of every launch: a full-screen picture with the title, shown for 2.5 s before
 // it hands over to the main menu. It has no controls; a touch is only logged.

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Engine.h"
+#include "engine/Game.h"
 
 // The title screen: Santa walks in, the controls slide, pop and drop into place, a welcome voice
 // plays and only then do taps count. Three tap targets: more games, play, and Santa's laugh.

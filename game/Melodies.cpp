@@ -5,7 +5,7 @@
 #include <memory>
 #include <sstream>
 
-#include "engine/Engine.h"
+#include "engine/Game.h"
 #include "engine/Numbers.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "GrownUpPanel.h"
-#include "engine/Engine.h"
+#include "engine/Game.h"
 
 // The question for grown-ups that stands before everything that leaves the toy (the rating
 // page, sharing, more games, leaving the app) and before the parents' corner, while the

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "GrownUpPanel.h"
-#include "engine/Engine.h"
+#include "engine/Game.h"
 
 // The parents' corner: the switches a parent sets for the child, each kept in the store. A small
 // lock in a corner of the play area and of the main menu opens it: held for 2 s, then the

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Melodies.h"
-#include "engine/Engine.h"
+#include "engine/Game.h"
 
 // The screen on which the child plays: a toy piano or xylophone of eleven keys on a panel, a
 // Santa above each key, a light over each key, two instrument pictures and three rhyme cards

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Engine.h"
+#include "engine/Game.h"
 
 // Switches between the main screens; every switch builds the target screen anew.
 class SceneManager {

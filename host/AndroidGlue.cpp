@@ -4,7 +4,9 @@
 #include <jni.h>
 
 #include "GameApplication.h"
-#include "HostCall.h"
+#include "InterfaceJNI.h"
+#include "engine/Host.h"
+#include "engine/jni/JniHost.h"
 #include "engine/jni/JniSupport.h"
 
 extern "C" void host_app_init(JNIEnv* /*env*/) {
@@ -23,8 +25,11 @@ extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
     return JNI_ERR;
   }
   engine::jni::setJavaVM(vm);
-  // Here, and only here, the app's class loader is the one in force.
-  hostcall::keepHostClass(env);
+  // Here, and only here, the app's class loader is the one in force: the host's class and
+  // methods are looked up now, and the game's requests go to them from then on.
+  static engine::jni::JniHost activity;
+  activity.keep(env, AppActivityClassName, InterfaceJNIMethodNames());
+  engine::setLibraryHost(&activity);
   host_app_init(env);
   return JNI_VERSION_1_6;
 }

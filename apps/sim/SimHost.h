@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/Types.h"
-#include "engine/headless/Trace.h"
+#include "engine/trace/Trace.h"
 
 // The host that loads the game in the simulator: the stand-in Java VM in a build with JNI
 // (SimHostStandIn.cpp), or a plain load without a VM (SimHostWithoutJni.cpp).
@@ -21,7 +21,7 @@ class SimHost {
   virtual int callFromForeignThread(const std::string& wrapper, std::string& error) = 0;
 };
 
-std::unique_ptr<SimHost> makeSimHost(engine::headless::Trace& trace);
+std::unique_ptr<SimHost> makeSimHost(engine::trace::Trace& trace);
 
 // Writes the running scene as a PNG (SimScreenshotDesktop.cpp draws it off-screen; a build
 // without a renderer says it cannot). 0, or the exit status with what is wrong.

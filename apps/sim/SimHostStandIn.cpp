@@ -9,7 +9,7 @@ namespace {
 
 class StandInSimHost : public SimHost {
  public:
-  explicit StandInSimHost(engine::headless::Trace& trace)
+  explicit StandInSimHost(engine::trace::Trace& trace)
       : host_(trace, {AppActivityClassName, InterfaceJNIMethodNames(), {}}) {}
 
   bool lackMethod(const std::string& method, std::string& /*error*/) override {
@@ -39,6 +39,6 @@ class StandInSimHost : public SimHost {
 
 }  // namespace
 
-std::unique_ptr<SimHost> makeSimHost(engine::headless::Trace& trace) {
+std::unique_ptr<SimHost> makeSimHost(engine::trace::Trace& trace) {
   return std::make_unique<StandInSimHost>(trace);
 }

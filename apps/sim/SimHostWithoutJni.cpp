@@ -26,6 +26,6 @@ class PlainSimHost : public SimHost {
 
 }  // namespace
 
-std::unique_ptr<SimHost> makeSimHost(engine::headless::Trace& /*trace*/) {
+std::unique_ptr<SimHost> makeSimHost(engine::trace::Trace& /*trace*/) {
   return std::make_unique<PlainSimHost>();
 }

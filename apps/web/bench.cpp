@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/DrawingOrder.h"
-#include "engine/Engine.h"
+#include "engine/Game.h"
 #include "engine/gles2/Gles2Renderer.h"
 #include "engine/gles2/Pictures.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Engine.h"
+#include "engine/Game.h"
 #include "engine/android/AndroidAudio.h"
 #include "engine/mixer/AudioMixer.h"
 

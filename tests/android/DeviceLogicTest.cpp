@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/Game.h"
 #include "engine/Platform.h"
+#include "engine/headless/HeadlessPlatform.h"
 #include "engine/android/AndroidAudio.h"
 #include "engine/android/ContentMarker.h"
 #include "engine/android/EglSurface.h"
@@ -35,28 +37,19 @@ using engine::android::FrameTime;
 using engine::android::Lifecycle;
 using Event = Lifecycle::Event;
 
-// 30 s of a 60 Hz display's callbacks fed through the frame time and the pacer, as the platform
+// 30 s of a 60 Hz display's callbacks fed through the frame time to the engine, as the platform
 // does: how many frames the game gets.
 int framesIn30s(std::int64_t uptimeNanos, int longBits) {
+  engine::headless::HeadlessPlatform platform;
   FrameTime time;
-  engine::FramePacer pacer;
-  constexpr double kInterval = 1.0 / 60;
-  int frames = 0;
-  bool started = false;
+  const std::uint64_t before = engine::Director::getInstance()->getFrameCount();
   for (int i = 0; i < 1800; ++i) {
     std::int64_t nanos = uptimeNanos + static_cast<std::int64_t>(i) * 16'666'667;
     // What a 32-bit long holds of it: the low 32 bits, read back as signed.
     if (longBits == 32) nanos = static_cast<std::int32_t>(static_cast<std::uint32_t>(nanos));
-    const double now = time.seconds(nanos, longBits);
-    if (!started) {
-      pacer.start(now - kInterval);
-      started = true;
-    }
-    if (!pacer.frameDue(now, kInterval)) continue;
-    pacer.frameDelta(now, kInterval);
-    ++frames;
+    platform.engine().displayFrame(time.seconds(nanos, longBits));
   }
-  return frames;
+  return static_cast<int>(engine::Director::getInstance()->getFrameCount() - before);
 }
 
 TEST(FrameTime, AThirtyTwoBitDevicesWrappingTimesKeepTheFramesComing) {

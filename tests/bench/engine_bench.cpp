@@ -13,7 +13,7 @@
 #include <new>
 #include <vector>
 
-#include "engine/Engine.h"
+#include "engine/Game.h"
 
 #include "AllocationCounter.h"
 

@@ -15,7 +15,7 @@
 
 #include "AllocationCounter.h"
 #include "engine/DrawingOrder.h"
-#include "engine/Engine.h"
+#include "engine/Game.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "GameApplication.h"
-#include "engine/Engine.h"
+#include "engine/Game.h"
 #include "engine/headless/HeadlessPlatform.h"
 
 namespace {

@@ -46,8 +46,8 @@ class DirectorTest : public CoreTest {
 };
 
 TEST_F(DirectorTest, SettersAreReportedToTheObserver) {
-  GLView::setGLContextAttrs({8, 8, 8, 8, 24, 8});
-  director()->setOpenGLView(GLView::create("Pocket"));
+  setGLContextAttrs({8, 8, 8, 8, 24, 8});
+  director()->setWindowTitle(WindowTitle::create("Pocket"));
   director()->setDisplayStats(false);
   director()->setAnimationInterval(1.0f / 30);
   director()->stopAnimation();
@@ -56,7 +56,7 @@ TEST_F(DirectorTest, SettersAreReportedToTheObserver) {
   EXPECT_EQ(observer_.lines,
             (std::vector<std::string>{"gl 8 8 8 8 24 8", "view Pocket", "stats off",
                                       "interval 0.033333", "stop", "start", "purge"}));
-  EXPECT_EQ(director()->getOpenGLView()->getTitle(), "Pocket");
+  EXPECT_EQ(director()->getWindowTitle()->getTitle(), "Pocket");
   EXPECT_FLOAT_EQ(director()->getAnimationInterval(), 1.0f / 30);
   EXPECT_TRUE(director()->isAnimating());
 }
@@ -162,7 +162,7 @@ TEST_F(DirectorTest, IdleOnlyWhenNothingMovesIsDueOrWaitsToBeDrawn) {
 
 TEST_F(DirectorTest, ResetLeavesAFreshProcess) {
   auto& lines = observer_.lines;
-  director()->setOpenGLView(GLView::create("v"));
+  director()->setWindowTitle(WindowTitle::create("v"));
   director()->setWinSize({800, 600});
   director()->setAnimationInterval(0.5f);
   director()->stopAnimation();
@@ -183,7 +183,7 @@ TEST_F(DirectorTest, ResetLeavesAFreshProcess) {
   EXPECT_EQ(scenesDestroyed, 2);
   EXPECT_EQ(director()->getRunningScene(), nullptr);
   EXPECT_EQ(director()->getNextScene(), nullptr);
-  EXPECT_EQ(director()->getOpenGLView(), nullptr);
+  EXPECT_EQ(director()->getWindowTitle(), nullptr);
   EXPECT_EQ(director()->getActionManager()->size(), 0u);
   EXPECT_EQ(director()->getScheduler()->size(), 0u);
   EXPECT_EQ(director()->getEventDispatcher()->listenerCount(), 0u);

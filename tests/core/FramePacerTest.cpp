@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/Platform.h"
+#include "engine/Engine.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "Fixtures.h"
 #include "PlayArea.h"
-#include "engine/Engine.h"
+#include "engine/Game.h"
 #include "engine/desktop/AudioDecoder.h"
 #include "engine/desktop/DesktopAudio.h"
 #include "engine/mixer/AudioMixer.h"

@@ -6,7 +6,7 @@
 
 #include "Fixtures.h"
 #include "PlayArea.h"
-#include "engine/Engine.h"
+#include "engine/Game.h"
 #include "engine/desktop/Offscreen.h"
 #include "engine/desktop/SceneRenderer.h"
 

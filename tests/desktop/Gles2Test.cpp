@@ -19,7 +19,7 @@
 #include "LoadingScreen.h"
 #include "MainMenu.h"
 #include "PlayArea.h"
-#include "engine/Engine.h"
+#include "engine/Game.h"
 #include "engine/desktop/DesktopWindow.h"
 #include "engine/desktop/Offscreen.h"
 #include "engine/gles2/Gles2Renderer.h"
@@ -177,12 +177,12 @@ TEST_F(Gles2Drawing, ConsecutiveSpritesOfOnePictureShareADrawCall) {
   engine::Director::getInstance()->reset();
 }
 
-// A finger on a window drawn with GL lands on the picture under it, letterboxed as with SDL's
+// A finger on a window drawn with GL lands on the GL drawable's pixel under it, as with SDL's
 // renderer.
-TEST_F(Gles2Drawing, TouchesMapThroughTheSameFit) {
-  const engine::Vec2 view = window_.windowToView({568, 320});
-  EXPECT_FLOAT_EQ(view.x, 568.0f);
-  EXPECT_FLOAT_EQ(view.y, 320.0f);
+TEST_F(Gles2Drawing, PointsMapToTheDrawablesPixels) {
+  const engine::Vec2 pixel = window_.windowToPixel({568, 320});
+  EXPECT_FLOAT_EQ(pixel.x, 568.0f);
+  EXPECT_FLOAT_EQ(pixel.y, 320.0f);
 }
 
 }  // namespace

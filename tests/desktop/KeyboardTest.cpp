@@ -6,7 +6,7 @@
 #include "GameApplication.h"
 #include "MainMenu.h"
 #include "PlayArea.h"
-#include "engine/Engine.h"
+#include "engine/Game.h"
 #include "engine/desktop/Keys.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "MainMenu.h"
 #include "PlayArea.h"
 #include "TestSupport.h"
-#include "engine/Engine.h"
+#include "engine/Game.h"
 #include "engine/desktop/Offscreen.h"
 
 #include <SDL.h>

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "PlayArea.h"
+#include "engine/Game.h"
 #include "engine/Engine.h"
 #include "engine/desktop/DesktopWindow.h"
+#include "engine/headless/HeadlessPlatform.h"
 
 namespace {
 
@@ -34,19 +36,18 @@ class ResizedWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    engine::Director::getInstance()->reset();
-    engine::Director::getInstance()->setWinSize({1136, 640});
-    engine::setContentRoot(PMP_CONTENT_DIR);
     std::string error;
     ASSERT_TRUE(window.open("My Game", {{1136, 640}, false}, &error)) << error;
+    platform.useRenderer(&window.sceneRenderer());
     SDL_SetWindowSize(window.sdlWindow(), 800, 800);
     SDL_PumpEvents();
-    window.refreshViewport();
+    engine().resized(window.outputPixels());
   }
-  void TearDown() override {
-    engine::Director::getInstance()->reset();
-    engine::Director::getInstance()->setRenderer(nullptr);
-  }
+  engine::Engine& engine() { return platform.engine(); }
+  // What the engine sees of a mouse or finger event of the window.
+  bool handle(const SDL_Event& event) { return input.handle(event, window, engine()); }
+
+  engine::headless::HeadlessPlatform platform;  // the 1136 x 640 scene, drawn into the window
   engine::desktop::DesktopWindow window;
   engine::desktop::TouchInput input;
 };
@@ -56,19 +57,19 @@ TEST_F(ResizedWindow, ViewPointsFollowTheLetterbox) {
   ASSERT_EQ(window.windowPoints().height, 800.0f);
   const float scale = 800.0f / 1136.0f;
   const float bar = (800.0f - 640.0f * scale) / 2.0f;
-  const engine::Vec2 centre = window.windowToView({400, 400});
+  auto toView = [&](engine::Vec2 point) { return engine().pixelToView(window.windowToPixel(point)); };
+  const engine::Vec2 centre = toView({400, 400});
   EXPECT_NEAR(centre.x, 568.0f, 0.01f);
   EXPECT_NEAR(centre.y, 320.0f, 0.01f);
-  const engine::Vec2 corner = window.windowToView({0, bar});
+  const engine::Vec2 corner = toView({0, bar});
   EXPECT_NEAR(corner.x, 0.0f, 0.01f);
   EXPECT_NEAR(corner.y, 0.0f, 0.01f);
-  EXPECT_LT(window.windowToView({400, bar / 2}).y, 0.0f);  // on the bar: above the scene
+  EXPECT_LT(toView({400, bar / 2}).y, 0.0f);  // on the bar: above the scene
 }
 
 TEST_F(ResizedWindow, ClickOnAKeysPictureStrikesThatKey) {
   engine::Scene* scene = engine::Scene::create();
   scene->addChild(PlayArea::create());
-  engine::Director::getInstance()->setRenderer(&window.sceneRenderer());
   engine::Director::getInstance()->runWithScene(scene);
   engine::Director::getInstance()->runFrame(0.0);
 
@@ -79,11 +80,9 @@ TEST_F(ResizedWindow, ClickOnAKeysPictureStrikesThatKey) {
   const int x = static_cast<int>((quad[0].x + quad[2].x) / 2);
   const int y = static_cast<int>((quad[0].y + quad[2].y) / 2);
 
-  EXPECT_TRUE(input.handle(mouse(SDL_MOUSEBUTTONDOWN, x, y), window));
-  EXPECT_TRUE(input.mouseDown());
-  EXPECT_TRUE(input.handle(mouse(SDL_MOUSEMOTION, x + 2, y), window));
-  EXPECT_TRUE(input.handle(mouse(SDL_MOUSEBUTTONUP, x + 2, y), window));
-  EXPECT_FALSE(input.mouseDown());
+  EXPECT_TRUE(handle(mouse(SDL_MOUSEBUTTONDOWN, x, y)));
+  EXPECT_TRUE(handle(mouse(SDL_MOUSEMOTION, x + 2, y)));
+  EXPECT_TRUE(handle(mouse(SDL_MOUSEBUTTONUP, x + 2, y)));
   engine::Director::getInstance()->runFrame(1.0 / 60);
   for (int n = 1; n <= 11; ++n) {
     EXPECT_EQ(scene->findNamed("Light_Key_" + std::to_string(n))->isVisible(), n == 4)
@@ -154,14 +153,14 @@ TEST_F(ResizedWindow, FingersAreAllAtOnceTouches) {
 
   // The 800 x 800 window shows the 1136 x 640 scene between bars: window (400, 400) is the
   // scene's centre, and a quarter of the width is a quarter of the scene's.
-  input.handle(finger(SDL_FINGERDOWN, 100, 0.25f, 0.5f), window);
-  input.handle(finger(SDL_FINGERDOWN, 200, 0.75f, 0.5f), window);
+  handle(finger(SDL_FINGERDOWN, 100, 0.25f, 0.5f));
+  handle(finger(SDL_FINGERDOWN, 200, 0.75f, 0.5f));
   SDL_Event synthetic = mouse(SDL_MOUSEBUTTONDOWN, 600, 400);
   synthetic.button.which = SDL_TOUCH_MOUSEID;
-  EXPECT_TRUE(input.handle(synthetic, window));
-  input.handle(finger(SDL_FINGERMOTION, 200, 0.5f, 0.5f), window);
-  input.handle(finger(SDL_FINGERUP, 100, 0.25f, 0.5f), window);
-  input.handle(finger(SDL_FINGERDOWN, 300, 0.5f, 0.5f), window);
+  EXPECT_TRUE(handle(synthetic));
+  handle(finger(SDL_FINGERMOTION, 200, 0.5f, 0.5f));
+  handle(finger(SDL_FINGERUP, 100, 0.25f, 0.5f));
+  handle(finger(SDL_FINGERDOWN, 300, 0.5f, 0.5f));
   const std::vector<std::string> expected{"began 0@284,320", "began 1@852,320",
                                           "moved 0@284,320 1@568,320", "ended 0@284,320",
                                           "began 0@568,320"};

@@ -9,16 +9,16 @@
 #include <vector>
 
 #include "GameApplication.h"
-#include "engine/Engine.h"
+#include "engine/Game.h"
 #include "engine/headless/HeadlessPlatform.h"
 #include "engine/headless/RecordingAudio.h"
 
 namespace {
 
 using engine::headless::HeadlessPlatform;
-using engine::headless::JsonValue;
+using engine::trace::JsonValue;
 using engine::headless::RecordingAudio;
-using engine::headless::TraceEvent;
+using engine::trace::TraceEvent;
 
 struct Expected {
   std::string ev;
@@ -98,12 +98,12 @@ TEST(Launch, AsksTheEngineForEachStepInOrder) {
 TEST(Launch, KeepsAViewTheEngineAlreadyHas) {
   HeadlessPlatform platform;
   GameApplication app;
-  engine::Director::getInstance()->setOpenGLView(engine::GLView::create("Host window"));
+  engine::Director::getInstance()->setWindowTitle(engine::WindowTitle::create("Host window"));
   platform.trace().clear();
   platform.launch();
   EXPECT_EQ(platform.trace().count("view"), 0u);
-  ASSERT_NE(engine::Director::getInstance()->getOpenGLView(), nullptr);
-  EXPECT_EQ(engine::Director::getInstance()->getOpenGLView()->getTitle(), "Host window");
+  ASSERT_NE(engine::Director::getInstance()->getWindowTitle(), nullptr);
+  EXPECT_EQ(engine::Director::getInstance()->getWindowTitle()->getTitle(), "Host window");
   EXPECT_EQ(platform.trace().count("scene", {{"op", "run"}, {"layer", "LoadingScreen"}}), 1u);
 }
 

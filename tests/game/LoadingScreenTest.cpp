@@ -8,7 +8,7 @@
 
 #include "GameApplication.h"
 #include "LoadingScreen.h"
-#include "engine/Engine.h"
+#include "engine/Game.h"
 #include "engine/headless/HeadlessPlatform.h"
 
 namespace {

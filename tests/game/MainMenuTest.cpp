@@ -17,7 +17,7 @@
 
 #include "GameApplication.h"
 #include "MainMenu.h"
-#include "engine/Engine.h"
+#include "engine/Game.h"
 #include "engine/headless/HeadlessPlatform.h"
 
 namespace {
@@ -25,7 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using engine::Vec2;
 using engine::headless::HeadlessPlatform;
-using engine::headless::TraceEvent;
+using engine::trace::TraceEvent;
 
 // --- fixture pictures -------------------------------------------------------------------------
 

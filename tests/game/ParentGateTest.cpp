@@ -17,7 +17,7 @@
 #include "ParentGate.h"
 #include "ParentsCorner.h"
 #include "PlayArea.h"
-#include "engine/Engine.h"
+#include "engine/Game.h"
 #include "engine/Platform.h"
 #include "engine/headless/HeadlessPlatform.h"
 #include "engine/headless/TracingStore.h"
@@ -26,7 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using engine::headless::HeadlessPlatform;
-using engine::headless::TraceEvent;
+using engine::trace::TraceEvent;
 
 constexpr double kMenuReady = 9.0;  // loading screen, then the menu's entrance
 

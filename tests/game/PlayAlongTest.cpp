@@ -274,7 +274,7 @@ TEST_F(PlayAlong, AMissingOrDamagedMelodiesFileFallsBackToTheRecordings) {
     EXPECT_EQ(fresh.Count("audio", {{"op", "play-music"}}), 2u) << name;
     EXPECT_EQ(fresh.Count("play-along"), 0u) << name;
     // The fixture content has no sounds: only the melodies' warning counts here.
-    std::vector<const engine::headless::TraceEvent*> warnings;
+    std::vector<const engine::trace::TraceEvent*> warnings;
     for (const auto* warning : fresh.platform.trace().find("warning")) {
       if (warning->str("text").find("melodies") != std::string::npos) warnings.push_back(warning);
     }

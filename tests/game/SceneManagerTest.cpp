@@ -13,7 +13,7 @@
 #include "MainMenu.h"
 #include "PlayArea.h"
 #include "SceneManager.h"
-#include "engine/Engine.h"
+#include "engine/Game.h"
 #include "engine/headless/HeadlessPlatform.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "engine/Game.h"
 #include "engine/headless/HeadlessPlatform.h"
 #include "engine/headless/RecordingAudio.h"
 #include "engine/headless/TracingStore.h"

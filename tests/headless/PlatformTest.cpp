@@ -1,3 +1,4 @@
+#include "engine/Game.h"
 #include "engine/headless/HeadlessPlatform.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,7 @@
 namespace {
 
 using engine::headless::HeadlessPlatform;
-using engine::headless::TraceEvent;
+using engine::trace::TraceEvent;
 
 // A layer that logs its touches and ticks twice a second.
 class FixtureLayer : public engine::Layer {
@@ -49,7 +50,7 @@ class FixtureApp : public engine::Application {
  public:
   bool applicationDidFinishLaunching() override {
     engine::Director* director = engine::Director::getInstance();
-    director->setOpenGLView(engine::GLView::create("Fixture"));
+    director->setWindowTitle(engine::WindowTitle::create("Fixture"));
     director->setDisplayStats(false);
     director->setAnimationInterval(1.0f / 60);
     director->runWithScene(fixtureScene());
@@ -61,7 +62,7 @@ class FixtureApp : public engine::Application {
   void applicationWillEnterForeground() override {
     engine::Director::getInstance()->startAnimation();
   }
-  void initGLContextAttrs() override { engine::GLView::setGLContextAttrs({8, 8, 8, 8, 24, 8}); }
+  void initGLContextAttrs() override { engine::setGLContextAttrs({8, 8, 8, 8, 24, 8}); }
 };
 
 // Everything after "ev": what a test compares when time and frame are not the point.

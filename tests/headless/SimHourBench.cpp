@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "GameApplication.h"
+#include "engine/Game.h"
 #include "engine/headless/HeadlessPlatform.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/headless/Trace.h"
+#include "engine/trace/Trace.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 
 namespace {
 
-using engine::headless::JsonValue;
-using engine::headless::Trace;
-using engine::headless::TraceEvent;
+using engine::trace::JsonValue;
+using engine::trace::Trace;
+using engine::trace::TraceEvent;
 
 TEST(JsonValue, FloatsPrintAsTheShortestTextThatReadsBackToTheSameFloat) {
   const struct {

@@ -10,6 +10,7 @@
 #include "GameApplication.h"
 #include "InterfaceJNI.h"
 #include "engine/Application.h"
+#include "engine/Game.h"
 #include "engine/headless/HeadlessPlatform.h"
 #include "engine/headless/StandInHost.h"
 #include "engine/jni/JniSupport.h"

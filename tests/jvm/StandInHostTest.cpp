@@ -8,13 +8,13 @@
 #include <string>
 
 #include "engine/headless/StandInHost.h"
-#include "engine/headless/Trace.h"
+#include "engine/trace/Trace.h"
 #include "engine/jni/JniSupport.h"
 
 namespace {
 
 using engine::headless::StandInHost;
-using engine::headless::Trace;
+using engine::trace::Trace;
 
 class StandInVm : public ::testing::Test {
  protected:

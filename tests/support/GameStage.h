@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "GameApplication.h"
-#include "engine/Engine.h"
+#include "engine/Game.h"
 #include "engine/headless/HeadlessPlatform.h"
 
 namespace pmp::test {

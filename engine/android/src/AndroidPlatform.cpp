@@ -23,9 +23,13 @@
 #include <vector>
 
 #include "engine/Audio.h"
+#include "engine/Content.h"
 #include "engine/Engine.h"
 #include "engine/FileStore.h"
+#include "engine/Log.h"
+#include "engine/Observer.h"
 #include "engine/Platform.h"
+#include "engine/Window.h"
 #include "engine/android/AndroidAudio.h"
 #include "engine/android/AndroidPlatform.h"
 #include "engine/android/ContentMarker.h"
@@ -146,7 +150,7 @@ EglTable deviceEgl() {
 }
 
 EglSurface::Attributes wantedAttributes() {
-  const GLContextAttrs a = GLView::getGLContextAttrs();
+  const GLContextAttrs a = getGLContextAttrs();
   return {a.redBits, a.greenBits, a.blueBits, a.alphaBits, a.depthBits, a.stencilBits};
 }
 
@@ -203,22 +207,19 @@ class AndroidPlatform : public Platform {
             })) {
           break;
         }
+        engine_->rendererChanged();
         fit();  // before the launch: the game lays itself out for this window
         if (!engine_->launched()) engine_->launch();
-        Director::getInstance()->setRenderer(renderer_.get());
-        restartPacing();
         break;
       case Lifecycle::Event::WindowDestroyed:
-        Director::getInstance()->setRenderer(nullptr);
         egl_.close();
+        engine_->rendererChanged();
         break;
       case Lifecycle::Event::Pause:
         engine_->background();
         break;
       case Lifecycle::Event::Resume:
         engine_->foreground();
-        engine_->redraw();
-        restartPacing();
         break;
       case Lifecycle::Event::FocusGained:
         // The window comes back to the front (a dialog or the notification shade was over it).
@@ -233,17 +234,24 @@ class AndroidPlatform : public Platform {
     } else {
       audio_.suspendOutput();
     }
-    wake();
   }
 
   // A new size of the window (a resize, split screen, a rotation the activity handles itself):
   // the same layout, fitted anew, and touches mapped through the new fit.
   void resized() {
-    if (!egl_.ready()) return;
-    fit();
-    engine_->redraw();
-    wake();
+    if (egl_.ready()) fit();
   }
+
+  // The engine wants frames: one choreographer callback at a time, while the app is in front
+  // with a window. A chain that had ended starts its clock afresh.
+  void requestFrames() override {
+    if (frames_.pending() || !lifecycle_.framesWanted()) return;
+    frameTime_.restart();
+    postFrame();
+  }
+  // The sounds are decoded once the first frame is on screen: the decoder's libraries would
+  // delay it.
+  void afterFirstFrame() override { audio_.holdWork(false); }
 
   void queueCreated(AInputQueue* queue) {
     queue_ = queue;
@@ -271,18 +279,10 @@ class AndroidPlatform : public Platform {
     egl_.size(width, height);
     const Size pixels{static_cast<float>(width), static_cast<float>(height)};
     if (!engine_->launched() || view_.width <= 0) view_ = pixels;
-    viewport_ = Viewport::fit(view_, pixels);
-    renderer_->setViewport(viewport_, pixels);
+    engine_->resized(pixels);
   }
 
-  void restartPacing() {
-    started_ = false;  // the next choreographer frame starts the pacing again
-    frameTime_.restart();
-  }
-
-  // One choreographer callback at a time, while frames are wanted.
   void postFrame() {
-    if (!lifecycle_.framesWanted()) return;
     FrameChain::Token* token = frames_.post();
     if (token == nullptr) return;  // one is on its way
     if (PostFrame64 post64 = postFrame64()) {
@@ -301,43 +301,20 @@ class AndroidPlatform : public Platform {
     if (chain == nullptr) return;  // the platform is gone
     static_cast<AndroidPlatform*>(chain->owner())->frameAt(nanos, longBits);
   }
+  // What a frame is, and whether another callback is wanted, is the engine's.
   void frameAt(std::int64_t nanos, int longBits) {
     if (!lifecycle_.framesWanted() || !egl_.ready()) return;
-    const double now = frameTime_.seconds(nanos, longBits);
-    const double interval = engine_->animationInterval();
-    if (!started_) {
-      pacer_.start(now - interval);  // this callback is the first frame
-      started_ = true;
-    }
-    // A display faster than the game's interval (90 or 120 Hz) skips callbacks.
-    if (pacer_.frameDue(now, interval)) {
-      const double dt = pacer_.frameDelta(now, interval);
-      if (engine_->frame(dt) && egl_.present() && !soundsReleased_) {
-        // The sounds are decoded once the first frame is on screen: the decoder's libraries
-        // would delay it.
-        soundsReleased_ = true;
-        audio_.holdWork(false);
-      }
-      // Nothing moves: no more callbacks until an input, a resize or the app's return.
-      if (engine_->idle() && soundsReleased_) return;
-    }
-    postFrame();
+    const Engine::FrameResult frame = engine_->displayFrame(frameTime_.seconds(nanos, longBits));
+    if (frame.present && egl_.present()) engine_->presented();
+    if (frame.callAgain) postFrame();
   }
 
-  // Something happened that may move the scene: frames again, paced afresh.
-  void wake() {
-    if (frames_.pending() || !lifecycle_.framesWanted()) return;
-    restartPacing();
-    postFrame();
-  }
   static int onInput(int /*fd*/, int /*events*/, void* self) {
     auto& platform = *static_cast<AndroidPlatform*>(self);
     AInputEvent* event = nullptr;
     while (platform.queue_ != nullptr && AInputQueue_getEvent(platform.queue_, &event) >= 0) {
       if (AInputQueue_preDispatchEvent(platform.queue_, event) != 0) continue;
-      const int handled = platform.handle(event) ? 1 : 0;
-      AInputQueue_finishEvent(platform.queue_, event, handled);
-      if (handled != 0) platform.wake();
+      AInputQueue_finishEvent(platform.queue_, event, platform.handle(event) ? 1 : 0);
     }
     return 1;  // keep listening
   }
@@ -364,7 +341,7 @@ class AndroidPlatform : public Platform {
                            AMotionEvent_getY(event, i)});
     }
     for (const TouchTracker::Event& touches :
-         motionToTouches(fingers_, masked, index, pointers_, viewport_)) {
+         motionToTouches(fingers_, masked, index, pointers_, engine_->viewport())) {
       engine_->touch(touches.phase, touches.touches);
     }
     return true;
@@ -380,7 +357,6 @@ class AndroidPlatform : public Platform {
   EglSurface egl_;
   std::unique_ptr<Engine> engine_;
   Size view_{0.0f, 0.0f};
-  Viewport viewport_;
   bool rendererReady_ = false;
   AInputQueue* queue_ = nullptr;
   TouchTracker fingers_;
@@ -388,9 +364,6 @@ class AndroidPlatform : public Platform {
   Lifecycle lifecycle_;
   FrameChain frames_{this};
   FrameTime frameTime_;
-  FramePacer pacer_;
-  bool started_ = false;
-  bool soundsReleased_ = false;
 };
 
 AndroidPlatform* platformOf(ANativeActivity* activity) {

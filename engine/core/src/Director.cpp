@@ -12,20 +12,20 @@ namespace {
 GLContextAttrs contextAttrs;
 }
 
-GLView* GLView::create(const std::string& title) {
-  auto* view = new GLView();
+WindowTitle* WindowTitle::create(const std::string& title) {
+  auto* view = new WindowTitle();
   view->title_ = title;
   view->autorelease();
   observer().onViewCreated(title);
   return view;
 }
 
-void GLView::setGLContextAttrs(const GLContextAttrs& attrs) {
+void setGLContextAttrs(const GLContextAttrs& attrs) {
   contextAttrs = attrs;
   observer().onGLContextAttrs(attrs);
 }
 
-GLContextAttrs GLView::getGLContextAttrs() {
+GLContextAttrs getGLContextAttrs() {
   return contextAttrs;
 }
 
@@ -35,7 +35,7 @@ Director* Director::getInstance() {
   return director;
 }
 
-void Director::setOpenGLView(GLView* view) {
+void Director::setWindowTitle(WindowTitle* view) {
   if (view != nullptr) view->retain();
   if (view_ != nullptr) view_->release();
   view_ = view;
@@ -150,7 +150,7 @@ void Director::reset() {
   scheduler_.clear();
   events_.clear();
   textures_.reset();
-  setOpenGLView(nullptr);
+  setWindowTitle(nullptr);
   contextAttrs = GLContextAttrs{};
   winSize_ = Size{1136.0f, 640.0f};
   displayStats_ = false;

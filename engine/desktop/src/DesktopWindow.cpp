@@ -13,7 +13,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "engine/Director.h"
+#include "engine/Engine.h"
 
 namespace engine::desktop {
 
@@ -144,7 +144,6 @@ bool DesktopWindow::makeRenderer(std::string* error) {
     vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
   }
   sceneRenderer_ = std::make_unique<SceneRenderer>(renderer_, Viewport{});
-  refreshViewport();
   return true;
 }
 
@@ -174,7 +173,6 @@ bool DesktopWindow::makeGlRenderer(std::string* error) {
       });
   std::string why;
   if (!glRenderer_->init(&why)) return fail(error, "OpenGL ES 2.0: " + why);
-  refreshViewport();
   return true;
 }
 
@@ -226,17 +224,6 @@ Size DesktopWindow::outputPixels() const {
   return {static_cast<float>(w), static_cast<float>(h)};
 }
 
-void DesktopWindow::setScenePoints(Size points) {
-  scenePoints_ = points;
-  refreshViewport();
-}
-
-void DesktopWindow::refreshViewport() {
-  const Size output = outputPixels();
-  viewport_ = Viewport::fit(scenePoints_, output);
-  if (sceneRenderer_ != nullptr) sceneRenderer_->setViewport(Viewport::fit(scenePoints_, output));
-  if (glRenderer_ != nullptr) glRenderer_->setViewport(Viewport::fit(scenePoints_, output), output);
-}
 
 std::string DesktopWindow::describe() const {
   SDL_RendererInfo info{};
@@ -258,12 +245,12 @@ std::string DesktopWindow::describe() const {
          std::to_string(rounded(pixels.height)) + " pixels";
 }
 
-Vec2 DesktopWindow::windowToView(Vec2 windowPoint) const {
+Vec2 DesktopWindow::windowToPixel(Vec2 windowPoint) const {
   const Size points = windowPoints();
   const Size pixels = outputPixels();
   const float sx = points.width > 0.0f ? pixels.width / points.width : 1.0f;
   const float sy = points.height > 0.0f ? pixels.height / points.height : 1.0f;
-  return viewport_.pixelToView({windowPoint.x * sx, windowPoint.y * sy});
+  return {windowPoint.x * sx, windowPoint.y * sy};
 }
 
 bool DesktopWindow::readFrame(Frame& frame, std::string* error) {
@@ -320,15 +307,7 @@ void DesktopWindow::present() {
 
 // --- touch input ---
 
-void TouchInput::tap(Vec2 viewPoint) {
-  auto* dispatcher = engine::Director::getInstance()->getEventDispatcher();
-  const std::vector<engine::Touch> touch{engine::Touch(0, viewPoint)};
-  dispatcher->dispatchTouches(engine::TouchPhase::Began, touch);
-  dispatcher->dispatchTouches(engine::TouchPhase::Ended, touch);
-}
-
-bool TouchInput::handle(const SDL_Event& event, const DesktopWindow& window) {
-  auto* dispatcher = engine::Director::getInstance()->getEventDispatcher();
+bool TouchInput::handle(const SDL_Event& event, const DesktopWindow& window, Engine& engine) {
   switch (event.type) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
@@ -339,22 +318,16 @@ bool TouchInput::handle(const SDL_Event& event, const DesktopWindow& window) {
                                  : event.button.which == SDL_TOUCH_MOUSEID;
       if (fromTouch) return true;
       if (event.type == SDL_MOUSEMOTION) {
-        if (!mouseDown_) return true;
-        const Vec2 view = window.windowToView(
-            {static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)});
-        dispatcher->dispatchTouches(engine::TouchPhase::Moved, {engine::Touch(0, view)});
+        engine.mouse(Engine::MouseAction::Move,
+                     window.windowToPixel({static_cast<float>(event.motion.x),
+                                           static_cast<float>(event.motion.y)}));
         return true;
       }
       if (event.button.button != SDL_BUTTON_LEFT) return true;
-      const Vec2 view = window.windowToView(
-          {static_cast<float>(event.button.x), static_cast<float>(event.button.y)});
-      if (event.type == SDL_MOUSEBUTTONDOWN && !mouseDown_) {
-        mouseDown_ = true;
-        dispatcher->dispatchTouches(engine::TouchPhase::Began, {engine::Touch(0, view)});
-      } else if (event.type == SDL_MOUSEBUTTONUP && mouseDown_) {
-        mouseDown_ = false;
-        dispatcher->dispatchTouches(engine::TouchPhase::Ended, {engine::Touch(0, view)});
-      }
+      engine.mouse(
+          event.type == SDL_MOUSEBUTTONDOWN ? Engine::MouseAction::Down : Engine::MouseAction::Up,
+          window.windowToPixel(
+              {static_cast<float>(event.button.x), static_cast<float>(event.button.y)}));
       return true;
     }
     case SDL_FINGERDOWN:
@@ -362,19 +335,15 @@ bool TouchInput::handle(const SDL_Event& event, const DesktopWindow& window) {
     case SDL_FINGERUP: {
       if (event.tfinger.touchId == SDL_MOUSE_TOUCHID) return true;
       const Size points = window.windowPoints();
-      const Vec2 view =
-          window.windowToView({event.tfinger.x * points.width, event.tfinger.y * points.height});
-      const auto key = static_cast<long long>(event.tfinger.fingerId);
-      std::optional<TouchTracker::Event> touches;
+      const Vec2 pixel =
+          window.windowToPixel({event.tfinger.x * points.width, event.tfinger.y * points.height});
+      const auto id = static_cast<long long>(event.tfinger.fingerId);
       if (event.type == SDL_FINGERDOWN) {
-        touches = fingers_.down(key, view);
+        engine.fingerDown(id, pixel);
       } else if (event.type == SDL_FINGERMOTION) {
-        touches = fingers_.moved({{key, view}});
+        engine.fingersMoved({{id, pixel}});
       } else {
-        touches = fingers_.up(key, view);
-      }
-      if (touches) {
-        dispatcher->dispatchTouches(touches->phase, touches->touches);
+        engine.fingerUp(id, pixel);
       }
       return true;
     }

@@ -19,7 +19,7 @@ std::string defaultStorePath() {
   return (base / "pocket-melody-parade" / "store").string();
 }
 
-bool ensureParentDirectory(const std::string& file, std::string* error) {
+bool ensureParentFolder(const std::string& file, std::string* error) {
   const std::filesystem::path parent = std::filesystem::path(file).parent_path();
   if (parent.empty()) return true;
   std::error_code code;

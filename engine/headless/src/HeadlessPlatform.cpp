@@ -3,9 +3,12 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/Content.h"
+#include "engine/Director.h"
+#include "engine/Log.h"
 #include "engine/headless/RecordingAudio.h"
-#include "engine/headless/SceneDump.h"
-#include "engine/headless/TraceObserver.h"
+#include "engine/trace/SceneDump.h"
+#include "engine/trace/TraceObserver.h"
 #include "engine/headless/TracingStore.h"
 
 #ifndef PMP_CONTENT_DIR
@@ -24,7 +27,7 @@ class NullRenderer : public Renderer {
 }  // namespace
 
 HeadlessPlatform::HeadlessPlatform()
-    : observer_(std::make_unique<TraceObserver>(trace_)),
+    : observer_(std::make_unique<trace::TraceObserver>(trace_)),
       audio_(std::make_unique<RecordingAudio>(trace_)),
       store_(std::make_unique<TracingStore>(trace_)),
       renderer_(std::make_unique<NullRenderer>()),
@@ -49,6 +52,11 @@ void HeadlessPlatform::setContentRoot(const std::string& directory) {
 
 void HeadlessPlatform::useFileStore(const std::string& path) {
   store_->useFile(path);
+}
+
+void HeadlessPlatform::useRenderer(Renderer* renderer) {
+  drawing_ = renderer;
+  engine_->rendererChanged();
 }
 
 void HeadlessPlatform::preset(const std::string& key, StoreValue value) {
@@ -136,7 +144,7 @@ void HeadlessPlatform::foreground() {
 }
 
 void HeadlessPlatform::dump() {
-  dumpScene(trace_, Director::getInstance()->getRunningScene());
+  trace::dumpScene(trace_, Director::getInstance()->getRunningScene());
 }
 
 void HeadlessPlatform::dumpStore() {
@@ -145,7 +153,7 @@ void HeadlessPlatform::dumpStore() {
   for (const auto& [key, value] : store_->values()) {
     if (!first) values.push_back(',');
     first = false;
-    values += jsonString(key);
+    values += trace::jsonString(key);
     values.push_back(':');
     values += storeValueText(value);
   }

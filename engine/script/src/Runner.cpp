@@ -2,7 +2,7 @@
 
 #include <cmath>
 #include <optional>
-#include <sstream>
+
 
 #include "engine/Log.h"
 
@@ -48,19 +48,14 @@ std::string located(int number, const std::string& error) {
 }  // namespace
 
 void Runner::launchImplicitlyUnlessScripted(const std::string& text) {
-  std::istringstream lines(text);
-  std::string line;
-  int number = 0;
-  while (std::getline(lines, line)) {
-    std::optional<Command> command;
-    std::string error;
-    if (parseLine(line, ++number, command, error) && command &&
-        command->kind == Command::Kind::Launch) {
-      implicitLaunch_ = false;
-      return;
-    }
-  }
+  launchImplicitlyUnlessScripted(parseText(text));
+}
+
+void Runner::launchImplicitlyUnlessScripted(const std::vector<ScriptLine>& script) {
   implicitLaunch_ = true;
+  for (const ScriptLine& line : script) {
+    if (line.command && line.command->kind == Command::Kind::Launch) implicitLaunch_ = false;
+  }
 }
 
 int Runner::admit(const Command& c, std::string& error) {
@@ -81,6 +76,18 @@ int Runner::admit(const Command& c, std::string& error) {
   return 0;
 }
 
+int Runner::runCommand(const Command& command, int number, std::string& message) {
+  std::string error;
+  int status = admit(command, error);
+  if (status == 0) status = performer_.perform(command, error);
+  if (status != 0) {
+    message = located(number, error);
+    return status;
+  }
+  if (command.kind == Command::Kind::Launch) launched_ = true;
+  return 0;
+}
+
 int Runner::runLine(const std::string& line, int number, std::string& message) {
   std::optional<Command> command;
   std::string error;
@@ -88,42 +95,51 @@ int Runner::runLine(const std::string& line, int number, std::string& message) {
     message = located(number, error);
     return kExitMalformed;
   }
-  if (!command) return 0;
-  int status = admit(*command, error);
-  if (status == 0) status = performer_.perform(*command, error);
-  if (status != 0) {
-    message = located(number, error);
-    return status;
-  }
-  if (command->kind == Command::Kind::Launch) launched_ = true;
-  return 0;
+  return command ? runCommand(*command, number, message) : 0;
 }
 
 int Runner::runText(const std::string& text, std::string& message) {
-  std::istringstream lines(text);
-  std::string line;
-  int number = 0;
-  while (std::getline(lines, line)) {
-    if (const int status = runLine(line, ++number, message); status != 0) return status;
+  return run(parseText(text), message);
+}
+
+int Runner::run(const std::vector<ScriptLine>& script, std::string& message) {
+  for (const ScriptLine& line : script) {
+    if (!line.command) {
+      message = located(line.number, line.error);
+      return kExitMalformed;
+    }
+    if (const int status = runCommand(*line.command, line.number, message); status != 0) {
+      return status;
+    }
   }
   return 0;
 }
 
-int Runner::checkText(const std::string& text, std::string& message) {
-  // The same checks on a copy of the state, performing nothing.
-  class Dry : public Performer {
-   public:
-    explicit Dry(const Performer& real) : real_(real) {}
-    bool supports(Command::Kind kind) const override { return real_.supports(kind); }
-    int perform(const Command&, std::string&) override { return 0; }
+namespace {
 
-   private:
-    const Performer& real_;
-  } dry(performer_);
-  Runner check(dry);
-  check.launched_ = launched_;
-  check.implicitLaunch_ = implicitLaunch_;
-  return check.runText(text, message);
+// The runner's checks on a copy of its state, performing nothing.
+class DryPerformer : public Performer {
+ public:
+  explicit DryPerformer(const Performer& real) : real_(real) {}
+  bool supports(Command::Kind kind) const override { return real_.supports(kind); }
+  int perform(const Command&, std::string&) override { return 0; }
+
+ private:
+  const Performer& real_;
+};
+
+}  // namespace
+
+int Runner::checkText(const std::string& text, std::string& message) {
+  return check(parseText(text), message);
+}
+
+int Runner::check(const std::vector<ScriptLine>& script, std::string& message) {
+  DryPerformer dry(performer_);
+  Runner dryRun(dry);
+  dryRun.launched_ = launched_;
+  dryRun.implicitLaunch_ = implicitLaunch_;
+  return dryRun.run(script, message);
 }
 
 bool framesForSeconds(double seconds, double interval, std::uint64_t& frames, std::string& error) {

@@ -81,6 +81,24 @@ bool parseNumber(const std::string& token, double& value) {
   return engine::parseDecimal(token, value);
 }
 
+std::vector<ScriptLine> parseText(const std::string& text) {
+  std::vector<ScriptLine> script;
+  std::istringstream lines(text);
+  std::string line;
+  int number = 0;
+  while (std::getline(lines, line)) {
+    ScriptLine parsed;
+    parsed.number = ++number;
+    if (!parseLine(line, number, parsed.command, parsed.error)) {
+      parsed.command.reset();
+      script.push_back(std::move(parsed));
+    } else if (parsed.command) {
+      script.push_back(std::move(parsed));
+    }
+  }
+  return script;
+}
+
 bool parseLine(const std::string& line, int number, std::optional<Command>& command,
                std::string& error) {
   command.reset();

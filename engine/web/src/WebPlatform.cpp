@@ -19,11 +19,11 @@
 #include "engine/Viewport.h"
 #include "engine/gles2/Gles2Renderer.h"
 #include "engine/gles2/Pictures.h"
-#include "engine/headless/CallEvents.h"
-#include "engine/headless/SceneDump.h"
+#include "engine/trace/CallEvents.h"
+#include "engine/trace/SceneDump.h"
 #include "engine/headless/StandInHost.h"
-#include "engine/headless/Trace.h"
-#include "engine/headless/TraceObserver.h"
+#include "engine/trace/Trace.h"
+#include "engine/trace/TraceObserver.h"
 #include "engine/jni/AndroidLog.h"
 
 // --- the page's side ------------------------------------------------------------------------
@@ -60,8 +60,8 @@ namespace engine::web {
 
 namespace {
 
-using engine::headless::JsonValue;
-using engine::headless::Trace;
+using engine::trace::JsonValue;
+using engine::trace::Trace;
 
 // The page's log: the console, and the trace when there is one.
 class ConsoleObserver : public EngineObserver {
@@ -71,7 +71,7 @@ class ConsoleObserver : public EngineObserver {
 };
 
 // The trace's observer, with the console besides.
-class TracingConsoleObserver : public headless::TraceObserver {
+class TracingConsoleObserver : public trace::TraceObserver {
  public:
   using TraceObserver::TraceObserver;
   void onWarning(const std::string& text) override {
@@ -128,7 +128,7 @@ class WebAudio : public AudioEngine {
 
  private:
   Trace* trace_;
-  headless::AudioCallEvents events_;
+  trace::AudioCallEvents events_;
   unsigned next_ = 1;
 };
 
@@ -183,7 +183,7 @@ class PageStore : public KeyValueStore {
     return values_;
   }
 
-  headless::StoreCallEvents events_;
+  trace::StoreCallEvents events_;
   bool fresh_;
   bool warned_ = false;
   StoreValues values_;
@@ -477,7 +477,7 @@ WebPlatform::Impl* running = nullptr;
 
 // The simulator's dump, for tests in the browser: the same events.
 void WebPlatform::Impl::dump() {
-  headless::dumpScene(trace_, Director::getInstance()->getRunningScene());
+  trace::dumpScene(trace_, Director::getInstance()->getRunningScene());
 }
 
 WebPlatform::WebPlatform(headless::HostActivity activity)

@@ -19,7 +19,7 @@
 #include "MainMenu.h"
 #include "PlayArea.h"
 #include "SceneManager.h"
-#include "engine/Engine.h"
+#include "engine/Game.h"
 #include "engine/desktop/DesktopAudio.h"
 #include "engine/desktop/PictureCache.h"
 #include "engine/desktop/SceneRenderer.h"

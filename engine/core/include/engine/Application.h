@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/GameKey.h"
 #include "engine/Types.h"
 
 namespace engine {
 
-struct GameKey;
+
 
 // The game's application object. Constructing one registers it as the process-wide instance;
 // the platform then calls initGLContextAttrs(), creates nothing itself, and calls

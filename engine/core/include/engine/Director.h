@@ -6,6 +6,8 @@
 
 #include "engine/ActionManager.h"
 #include "engine/Ref.h"
+#include "engine/Window.h"
+#include "engine/Renderer.h"
 #include "engine/Scheduler.h"
 #include "engine/Sprite.h"
 #include "engine/Touch.h"
@@ -14,35 +16,6 @@
 namespace engine {
 
 class Scene;
-
-struct GLContextAttrs {
-  int redBits = 8;
-  int greenBits = 8;
-  int blueBits = 8;
-  int alphaBits = 8;
-  int depthBits = 24;
-  int stencilBits = 8;
-};
-
-// The rendering view the game asks for: its title (the desktop window's title).
-class GLView : public Ref {
- public:
-  static GLView* create(const std::string& title);  // autoreleased; reported to the observer
-  static void setGLContextAttrs(const GLContextAttrs& attrs);  // reported to the observer
-  static GLContextAttrs getGLContextAttrs();
-  const std::string& getTitle() const { return title_; }
-
- private:
-  GLView() = default;
-  std::string title_;
-};
-
-// Draws a frame; the headless backend's does nothing.
-class Renderer {
- public:
-  virtual ~Renderer() = default;
-  virtual void drawScene(Scene* scene) = 0;
-};
 
 // The frame loop and everything a scene runs on. One per process.
 //
@@ -55,8 +28,8 @@ class Director {
  public:
   static Director* getInstance();
 
-  GLView* getOpenGLView() const { return view_; }
-  void setOpenGLView(GLView* view);  // retained
+  WindowTitle* getWindowTitle() const { return view_; }
+  void setWindowTitle(WindowTitle* view);  // retained
 
   Size getWinSize() const { return winSize_; }     // window size in points
   void setWinSize(Size size) { winSize_ = size; }  // the platform's
@@ -114,7 +87,7 @@ class Director {
   Director() = default;
   void swapScene();
 
-  GLView* view_ = nullptr;
+  WindowTitle* view_ = nullptr;
   Size winSize_{1136.0f, 640.0f};
   bool displayStats_ = false;
   float interval_ = 1.0f / 60.0f;

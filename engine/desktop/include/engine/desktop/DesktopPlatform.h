@@ -6,9 +6,10 @@
 #include <optional>
 #include <string>
 
+#include "engine/Engine.h"
 #include "engine/Platform.h"
 #include "engine/Types.h"
-#include "engine/script/Runner.h"
+#include "engine/desktop/FrameMeasurement.h"
 
 namespace engine {
 class KeyValueStore;
@@ -20,6 +21,7 @@ class DesktopAudio;
 class DesktopWindow;
 class TouchInput;
 class LogWriter;
+class ScriptedRun;
 
 // What a desktop run is asked for (the player's command line).
 struct DesktopOptions {
@@ -43,11 +45,11 @@ struct DesktopOptions {
 };
 
 // The desktop platform: an SDL window (or an off-screen surface for scripts without a
-// display) drawn by SDL's renderer, SDL's event pump as the input, frames paced by the display
-// or the clock, FFmpeg decoding and SDL audio through the shared mixer, and the file store in
-// the user's data folder. It runs the frame loop itself: interactively until the window
-// closes, or replaying a script through the shared script runner.
-class DesktopPlatform : public Platform, public script::Performer {
+// display) drawn by SDL's renderer, SDL's event pump as the input, frames on the clock (or the
+// display's vertical sync), FFmpeg decoding and SDL audio through the shared mixer, and the
+// file store in the user's data folder. It runs the loop itself, interactively until the
+// window closes or replaying a script (ScriptedRun); what a frame does is the engine's.
+class DesktopPlatform : public Platform {
  public:
   using Clock = std::chrono::steady_clock;
   struct Game {
@@ -69,10 +71,12 @@ class DesktopPlatform : public Platform, public script::Performer {
   KeyValueStore& store() override;
   EngineObserver& observer() override;
   void loadGame() override;
+  void afterFirstFrame() override;
 
-  // --- script commands, the desktop's way ---
-  bool supports(script::Command::Kind kind) const override;
-  int perform(const script::Command& command, std::string& error) override;
+  // --- for a script ---
+  Engine& engine() { return *engine_; }
+  bool runFrames(std::uint64_t count);  // false when the window was closed
+  bool screenshot(const std::string& path);
 
  private:
   class Observer;
@@ -80,19 +84,14 @@ class DesktopPlatform : public Platform, public script::Performer {
   void onViewCreated(const std::string& title);
   void tearDown();
   int interactive();
-  bool runFrames(std::uint64_t count);  // false when the window was closed
-  bool pumpEvents();                    // false when the window was closed
+  bool pumpEvents();  // false when the window was closed
   void onKey(int scancode);
-  void frame(double dt);  // update, draw if anything changed, the pending screenshot, present
-  bool screenshot(const std::string& path);
-  void pace();
-  void report();
+  bool frame(double dt);  // one frame of dt seconds (< 0: by the clock); true when it drew
+  void sleepUntilNextFrame();
 
   DesktopOptions options_;
   Game game_;
-  Clock::time_point started_;
   std::string content_;
-  std::string scriptText_;
   std::unique_ptr<LogWriter> logWriter_;
   std::unique_ptr<Observer> observer_;
   std::unique_ptr<KeyValueStore> store_;
@@ -100,7 +99,7 @@ class DesktopPlatform : public Platform, public script::Performer {
   std::unique_ptr<DesktopWindow> window_;
   std::unique_ptr<TouchInput> input_;
   std::unique_ptr<Engine> engine_;
-  FramePacer pacer_;
+  std::unique_ptr<FrameMeasurement> measurement_;
   Size scenePoints_;
   bool windowFailed_ = false;
   std::string windowError_;
@@ -108,18 +107,6 @@ class DesktopPlatform : public Platform, public script::Performer {
   bool vsynced_ = false;
   bool screenshotWanted_ = false;
   std::string screenshotPath_;
-  bool firstFrameShown_ = false;
-  double firstFrameMs_ = 0.0;
-  double firstFrameMonotonic_ = 0.0;  // CLOCK_MONOTONIC seconds
-  // --measure
-  std::uint64_t framesRun_ = 0;
-  std::uint64_t framesDrawn_ = 0;
-  double frameSecondsTotal_ = 0.0;
-  double frameSecondsMax_ = 0.0;
-  long residentAtFirstFrameKb_ = 0;
-  long residentPeakKb_ = 0;
 };
-
-long residentKb();  // resident memory of this process
 
 }  // namespace engine::desktop

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "engine/Touch.h"
-#include "engine/TouchTracker.h"
 #include "engine/Types.h"
 #include "engine/desktop/Offscreen.h"
 #include "engine/desktop/SceneRenderer.h"
@@ -15,6 +14,10 @@ struct SDL_Renderer;
 struct SDL_Surface;
 union SDL_Event;
 
+namespace engine {
+class Engine;
+}
+
 namespace engine::gles2 {
 class Gles2Renderer;
 }
@@ -23,9 +26,8 @@ namespace engine::desktop {
 
 // The game's window: an SDL window with an SDL renderer (hardware where there is one,
 // software otherwise), high-DPI aware. Sizes in points are what the game sees; pixels are
-// what is drawn. The scene keeps the size in points it was laid out for; when the window is
-// resized the picture is scaled uniformly to fit and centred (letterbox), and touches are
-// mapped back through the same viewport, so a tap still lands where the picture is.
+// what is drawn. Where the scene lands in the pixels (the letterbox of a resized window) is
+// the engine's fit, handed to whichever renderer draws.
 //
 // Without a display the same class draws into a memory surface with the software renderer
 // (openOffscreen), for scripted runs and screenshots.
@@ -55,9 +57,6 @@ class DesktopWindow {
   void setTitle(const std::string& title);
   Size windowPoints() const;  // the window's size in points now
   Size outputPixels() const;  // the renderer's output in pixels
-  // The scene's size in points; the viewport is recomputed from the output's size.
-  void setScenePoints(Size points);
-  void refreshViewport();  // after a resize or a move to a screen of another density
   SceneRenderer& sceneRenderer() { return *sceneRenderer_; }  // SDL's renderer only
   // Whichever renderer draws this window: SDL's, or OpenGL ES 2.0.
   engine::Renderer& drawing();
@@ -70,8 +69,8 @@ class DesktopWindow {
   void stopWaitingForDisplay();  // presents return at once (a script run as fast as it can)
   std::string describe() const;  // video driver, renderer, sizes
 
-  // Window point (mouse and touch coordinates) to a view point of the scene.
-  Vec2 windowToView(Vec2 windowPoint) const;
+  // Window point (mouse and touch coordinates) to the output's pixel under it.
+  Vec2 windowToPixel(Vec2 windowPoint) const;
   // What has been drawn since the last present(), row by row from the top; call before
   // present().
   bool readFrame(Frame& frame, std::string* error);
@@ -89,27 +88,18 @@ class DesktopWindow {
   bool vsync_ = false;
   Size scenePoints_{1136.0f, 640.0f};
   std::unique_ptr<SceneRenderer> sceneRenderer_;
-  Viewport viewport_;  // where the scene is drawn in the output, whichever renderer draws
   void* glContext_ = nullptr;
   std::unique_ptr<gles2::Gles2Renderer> glRenderer_;
   bool makeGlRenderer(std::string* error);
 };
 
-// Mouse and touch screen to the engine's touch events. The mouse is one finger (id 0) while
-// its left button is down; with a touch screen every finger is a touch with the smallest free
-// id, and each event carries all fingers that are down (the first finger down comes first),
-// except began and ended, which carry the fingers that came down or went up. Touches go to
-// the director's event dispatcher at once.
+// SDL's mouse and touch screen events, reported to the engine at the output's pixels: the
+// left button as the mouse (the engine makes it a finger), and each finger of a touch screen
+// by SDL's id for it.
 class TouchInput {
  public:
   // True when the event was a pointer event (handled or ignored on purpose).
-  bool handle(const SDL_Event& event, const DesktopWindow& window);
-  void tap(Vec2 viewPoint);  // began then ended at once, as a finger would
-  bool mouseDown() const { return mouseDown_; }
-
- private:
-  bool mouseDown_ = false;
-  TouchTracker fingers_;  // by SDL finger id
+  bool handle(const SDL_Event& event, const DesktopWindow& window, Engine& engine);
 };
 
 }  // namespace engine::desktop

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "engine/Platform.h"
+#include "engine/GameKey.h"
 
 namespace engine::desktop {
 

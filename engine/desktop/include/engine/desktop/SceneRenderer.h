@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/Director.h"
+#include "engine/Renderer.h"
 #include "engine/Node.h"
 #include "engine/Sprite.h"
 #include "engine/Types.h"
@@ -33,7 +33,7 @@ class SceneRenderer : public engine::Renderer {
   SceneRenderer(const SceneRenderer&) = delete;
   SceneRenderer& operator=(const SceneRenderer&) = delete;
 
-  void setViewport(const Viewport& viewport) { viewport_ = viewport; }
+  void setViewport(const Viewport& viewport, Size /*outputPixels*/) override { viewport_ = viewport; }
   const Viewport& viewport() const { return viewport_; }
   void drawScene(engine::Scene* scene) override;  // clears, draws; the caller presents
   std::uint64_t spritesDrawn() const { return spritesDrawn_; }  // in the last drawScene

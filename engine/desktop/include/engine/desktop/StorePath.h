@@ -8,6 +8,6 @@ namespace engine::desktop {
 // ~/.local/share/pocket-melody-parade/store when XDG_DATA_HOME is not set.
 std::string defaultStorePath();
 // Makes the folders above `file`; false with *error when that is impossible.
-bool ensureParentDirectory(const std::string& file, std::string* error);
+bool ensureParentFolder(const std::string& file, std::string* error);
 
 }  // namespace engine::desktop

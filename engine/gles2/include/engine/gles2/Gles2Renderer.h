@@ -43,7 +43,7 @@ class Gles2Renderer : public engine::Renderer {
   // compiled in the new one and every picture is uploaded again when next drawn.
   bool contextRenewed(std::string* error);
   // Where the scene goes in the output (letterboxed), and the output's size in pixels.
-  void setViewport(const Viewport& viewport, Size outputPixels);
+  void setViewport(const Viewport& viewport, Size outputPixels) override;
   void drawScene(Scene* scene) override;  // clears and draws; the platform presents
 
   std::size_t drawCalls() const { return drawCalls_; }        // in the last drawScene

@@ -8,10 +8,14 @@
 
 #include "engine/Engine.h"
 #include "engine/Platform.h"
+#include "engine/Store.h"
 #include "engine/headless/RecordingAudio.h"
-#include "engine/headless/Trace.h"
+#include "engine/trace/Trace.h"
 
 namespace engine::headless {
+
+using trace::Trace;
+using trace::JsonValue;
 
 class TracingStore;
 
@@ -34,6 +38,9 @@ class HeadlessPlatform : public Platform {
   // Replaces the memory store with a file store at `path` (created on the first flush).
   void useFileStore(const std::string& path);
   void preset(const std::string& key, StoreValue value);  // the store holds it, unrecorded
+  // Draws with `renderer` (not owned) instead of drawing nothing: a test that draws into a
+  // window or a surface; null goes back to nothing.
+  void useRenderer(Renderer* renderer);
 
   // The host loads the library and the engine starts the registered Application:
   // context attributes, then launch finished. Emits the "launch" moment at t 0, frame 0.
@@ -69,7 +76,7 @@ class HeadlessPlatform : public Platform {
   // --- the platform contract ---
   Size viewSize() const override { return window_; }
   std::string contentRoot() const override { return contentRoot_; }
-  Renderer* renderer() override { return renderer_.get(); }
+  Renderer* renderer() override { return drawing_ != nullptr ? drawing_ : renderer_.get(); }
   RecordingAudio& audio() override { return *audio_; }  // covariant: the recording itself
   KeyValueStore& store() override;
   EngineObserver& observer() override;
@@ -93,6 +100,7 @@ class HeadlessPlatform : public Platform {
   std::unique_ptr<TracingStore> store_;
 
   std::unique_ptr<Renderer> renderer_;
+  Renderer* drawing_ = nullptr;
   Size window_{1136.0f, 640.0f};
   std::string contentRoot_;
   std::function<void()> loadLibrary_;

@@ -4,10 +4,13 @@
 #include <string>
 
 #include "engine/Audio.h"
-#include "engine/headless/CallEvents.h"
-#include "engine/headless/Trace.h"
+#include "engine/trace/CallEvents.h"
+#include "engine/trace/Trace.h"
 
 namespace engine::headless {
+
+using trace::Trace;
+using trace::JsonValue;
 
 // The audio service of the headless backend: plays nothing, records every call as an "audio"
 // event, and keeps the background music's state the way a real service reports it.
@@ -46,7 +49,7 @@ class RecordingAudio : public AudioEngine {
  private:
   void checkFile(const std::string& file);
 
-  AudioCallEvents events_;
+  trace::AudioCallEvents events_;
   MusicState state_ = MusicState::Stopped;
   std::string musicFile_;
   bool musicLoop_ = false;

@@ -6,10 +6,13 @@
 #include "engine/FileStore.h"
 #include "engine/MemoryStore.h"
 #include "engine/Store.h"
-#include "engine/headless/CallEvents.h"
-#include "engine/headless/Trace.h"
+#include "engine/trace/CallEvents.h"
+#include "engine/trace/Trace.h"
 
 namespace engine::headless {
+
+using trace::Trace;
+using trace::JsonValue;
 
 // The persistent store of the headless backend: every call of the game becomes a "store"
 // event; the values live in memory (a fresh process with nothing stored) or in a FileStore.
@@ -34,7 +37,7 @@ class TracingStore : public KeyValueStore {
 
  private:
   KeyValueStore& backing();  // the file's store, or the memory's
-  StoreCallEvents events_;
+  trace::StoreCallEvents events_;
   MemoryStore memory_;
   std::unique_ptr<FileStore> file_;
 };

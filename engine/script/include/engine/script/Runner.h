@@ -34,6 +34,9 @@ class Runner {
   // Checks the whole text as runText would run it, running nothing (a platform that must know
   // the script is good before it opens a window).
   int checkText(const std::string& text, std::string& message);
+  // The same on a script read once (parseText).
+  int run(const std::vector<ScriptLine>& script, std::string& message);
+  int check(const std::vector<ScriptLine>& script, std::string& message);
 
   // The command may run now, on this performer; else the exit status and what is wrong.
   int admit(const Command& command, std::string& error);
@@ -41,8 +44,10 @@ class Runner {
   // For a program that launches the game itself: a script without a launch line counts as
   // launched at its first command that needs it (with one, the rules are the simulator's).
   void launchImplicitlyUnlessScripted(const std::string& text);
+  void launchImplicitlyUnlessScripted(const std::vector<ScriptLine>& script);
 
  private:
+  int runCommand(const Command& command, int number, std::string& message);
   Performer& performer_;
   bool launched_ = false;
   bool implicitLaunch_ = false;

@@ -52,6 +52,16 @@ struct Command {
 bool parseLine(const std::string& line, int number, std::optional<Command>& command,
                std::string& error);
 
+// A script's text read once: every line that is a command or is malformed, in order (blank
+// lines and comments leave nothing), so that a program that checks a script, looks into it and
+// then runs it reads it only once.
+struct ScriptLine {
+  int number = 0;
+  std::optional<Command> command;  // empty: the line is malformed
+  std::string error;               // what is wrong with a malformed line
+};
+std::vector<ScriptLine> parseText(const std::string& text);
+
 // A decimal number as scripts write them ("2.5", "-3", "1e-3"); false for anything else,
 // infinities and NaN included.
 bool parseNumber(const std::string& token, double& value);

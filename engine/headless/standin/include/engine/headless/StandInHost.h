@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/headless/Trace.h"
+#include "engine/trace/Trace.h"
 
 namespace engine::headless {
+
+using trace::Trace;
+using trace::JsonValue;
 
 class StandInVm;
 

@@ -1,8 +1,8 @@
-#include "engine/headless/SceneDump.h"
+#include "engine/trace/SceneDump.h"
 
 #include "engine/Sprite.h"
 
-namespace engine::headless {
+namespace engine::trace {
 
 namespace {
 
@@ -63,4 +63,4 @@ void dumpScene(Trace& trace, Scene* scene) {
   trace.emit("dump-end", {{"nodes", JsonValue::of(static_cast<long long>(count))}});
 }
 
-}  // namespace engine::headless
+}  // namespace engine::trace

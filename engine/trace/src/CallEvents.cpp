@@ -1,6 +1,6 @@
-#include "engine/headless/CallEvents.h"
+#include "engine/trace/CallEvents.h"
 
-namespace engine::headless {
+namespace engine::trace {
 
 namespace {
 
@@ -72,4 +72,4 @@ void StoreCallEvents::emit(const char* op,
   emitCall(trace_, "store", op, std::move(fields));
 }
 
-}  // namespace engine::headless
+}  // namespace engine::trace

@@ -1,4 +1,4 @@
-#include "engine/headless/Trace.h"
+#include "engine/trace/Trace.h"
 
 #include "engine/Numbers.h"
 
@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <system_error>
 
-namespace engine::headless {
+namespace engine::trace {
 
 namespace {
 
@@ -272,4 +272,4 @@ std::size_t Trace::count(const std::string& ev,
   return n;
 }
 
-}  // namespace engine::headless
+}  // namespace engine::trace

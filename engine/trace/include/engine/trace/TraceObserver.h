@@ -5,9 +5,9 @@
 #include "engine/Director.h"
 #include "engine/Observer.h"
 #include "engine/Scene.h"
-#include "engine/headless/Trace.h"
+#include "engine/trace/Trace.h"
 
-namespace engine::headless {
+namespace engine::trace {
 
 // Every report of the engine becomes one trace event, named as the trace format names it:
 // the headless platform's and the browser's trace.
@@ -80,4 +80,4 @@ class TraceObserver : public EngineObserver {
   }
 };
 
-}  // namespace engine::headless
+}  // namespace engine::trace

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace engine::headless {
+namespace engine::trace {
 
 // text as a JSON string literal, quotes included. Bytes that are not UTF-8 become U+FFFD, so a
 // line always parses.
@@ -80,4 +80,4 @@ class Trace {
   bool keep_ = true;
 };
 
-}  // namespace engine::headless
+}  // namespace engine::trace

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "engine/Scene.h"
-#include "engine/headless/Trace.h"
+#include "engine/trace/Trace.h"
 
-namespace engine::headless {
+namespace engine::trace {
 
 // The scene's node tree as the protocol's "node" events, then "dump-end" (the simulator's
 // `dump`, and the browser's window.pocketMelody.dump()).
 void dumpScene(Trace& trace, Scene* scene);
 
-}  // namespace engine::headless
+}  // namespace engine::trace

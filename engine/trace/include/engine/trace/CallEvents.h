@@ -4,9 +4,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/headless/Trace.h"
+#include "engine/trace/Trace.h"
 
-namespace engine::headless {
+namespace engine::trace {
 
 // The trace's "audio" events: the game's calls of the audio service, written the same way by
 // every service that records them (the simulator's, the web page's when it is traced). Without
@@ -43,4 +43,4 @@ class StoreCallEvents {
   Trace* trace_;
 };
 
-}  // namespace engine::headless
+}  // namespace engine::trace

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace engine::desktop {
+
+// Where a desktop run finds the game's pictures and sounds, and what is in there.
+
+// The content/ folder nearest above the executable, else the one the build was made from.
+std::string findContentFolder();
+// Whether `folder` is a content folder: it must hold the game's pictures (an empty or unrelated
+// folder would give a black window and a page of warnings). False with what is wrong.
+bool checkContentFolder(const std::string& folder, std::string& error);
+// The pictures (paths), for decoding ahead.
+std::vector<std::string> contentPictures(const std::string& folder);
+// The short sounds (bare names: voice lines, clicks, the title's drop), for decoding ahead: a
+// song is too long to keep decoded as an effect and is decoded when it is played.
+std::vector<std::string> contentShortSounds(const std::string& folder);
+
+}  // namespace engine::desktop

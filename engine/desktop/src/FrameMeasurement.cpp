@@ -1,0 +1,60 @@
+#include "engine/desktop/FrameMeasurement.h"
+
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+
+namespace engine::desktop {
+
+long residentKb() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0;
+  long resident = 0;
+  statm >> pages >> resident;
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+void FrameMeasurement::frame(double seconds, bool drew) {
+  ++framesRun_;
+  if (drew) ++framesDrawn_;
+  frameSecondsTotal_ += seconds;
+  if (seconds > frameSecondsMax_) frameSecondsMax_ = seconds;
+  if (!measuring_ || framesRun_ % 600 != 0) return;
+  const long resident = residentKb();
+  if (resident > residentPeakKb_) residentPeakKb_ = resident;
+  if (framesRun_ % 36000 == 0) {  // every ten minutes of play at 60 frames a second
+    std::printf("resident memory after %llu frames: %.1f MB\n",
+                static_cast<unsigned long long>(framesRun_),
+                static_cast<double>(resident) / 1024.0);
+    std::fflush(stdout);
+  }
+}
+
+void FrameMeasurement::firstFrameShown() {
+  firstFrameMs_ = std::chrono::duration<double, std::milli>(Clock::now() - started_).count();
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  firstFrameMonotonic_ = static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+  residentAtFirstFrameKb_ = residentKb();
+}
+
+void FrameMeasurement::report() {
+  const long resident = residentKb();
+  if (resident > residentPeakKb_) residentPeakKb_ = resident;
+  std::printf("start to first frame: %.1f ms\n", firstFrameMs_);
+  // For a measurement from outside, which also counts the loading before main().
+  std::printf("first frame at %.6f\n", firstFrameMonotonic_);
+  std::printf("frames: %llu (%llu drawn), update+draw+present mean %.3f ms, max %.3f ms\n",
+              static_cast<unsigned long long>(framesRun_),
+              static_cast<unsigned long long>(framesDrawn_),
+              framesRun_ > 0 ? frameSecondsTotal_ * 1000.0 / static_cast<double>(framesRun_) : 0.0,
+              frameSecondsMax_ * 1000.0);
+  std::printf("resident memory: %.1f MB at the first frame, %.1f MB at the end, %.1f MB peak\n",
+              static_cast<double>(residentAtFirstFrameKb_) / 1024.0,
+              static_cast<double>(resident) / 1024.0,
+              static_cast<double>(residentPeakKb_) / 1024.0);
+}
+
+}  // namespace engine::desktop
