@@ -1,12 +1,16 @@
 // pocket-melody in a web page: the game on the browser platform.
 #include <emscripten.h>
 
-#include "InterfaceJNI.h"
+#include <memory>
+
+#include "GameApplication.h"
 #include "engine/web/WebPlatform.h"
 
 int main() {
-  // The page lives as long as the tab: the platform is never taken down.
-  static engine::web::WebPlatform platform({AppActivityClassName, InterfaceJNIMethodNames(), {}});
+  // The page lives as long as the tab: the platform and the game are never taken down.
+  static std::unique_ptr<GameApplication> application;
+  static engine::web::WebPlatform platform(
+      [] { application = std::make_unique<GameApplication>(); });
   if (!platform.start()) return 1;
   emscripten_exit_with_live_runtime();
   return 0;

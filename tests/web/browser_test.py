@@ -549,13 +549,21 @@ with tempfile.TemporaryDirectory() as profile:
              f"{bytes_at['double'][1]} / {bytes_at['desktop'][1]}, "
              f"{len(dumps.get(1, []))} and {len(dumps.get(2, []))} dump lines")
 
-        # Without ?trace the Android log goes to the console (JNI_OnLoad logs one debug line).
+        # Without ?trace the game's log goes to the console, and a request to the host goes to
+        # the console when the page has no hook for it (the page runs no Java VM to ask).
+        driver.execute_script("localStorage.clear(); localStorage.setItem('ParentGate', 'false')")
         driver.get_log("browser")  # what came before
-        ready, _ = open_page(driver, "store=fresh")
-        time.sleep(0.5)
-        console = [e["message"] for e in driver.get_log("browser")]
-        logged = bool(ready) and any('"D/main: ' in m for m in console)
-        case("without ?trace the Android log is in the console", logged,
+        ready, _ = open_page(driver, "")
+        console = []
+        for _ in range(40):  # more games, once the main menu takes touches
+            tap(driver, 1019, 515)
+            time.sleep(0.5)
+            console += [e["message"] for e in driver.get_log("browser")]
+            if any('host: MoreGame' in m for m in console):
+                break
+        logged = (bool(ready) and any('log: ' in m for m in console) and
+                  any('host: MoreGame' in m for m in console))
+        case("without ?trace the game's log and its host requests are in the console", logged,
              "" if logged else " / ".join(console)[:300])
         # The renderer beside a plain WebGL program: 10,000 sprites of one picture.
         driver.get(BASE.replace("index.html", "bench/index.html"))

@@ -100,6 +100,7 @@ Engine::FrameResult Engine::displayFrame(double now) {
   FrameResult result;
   if (!pacer_.frameDue(now, interval)) return result;
   const double dt = pacer_.frameDelta(now, interval);
+  if (animating()) platform_.frameStarts(now);
   result.present = frame(dt);
   // Nothing moves and the first frame is on screen: no more callbacks until something happens
   // (a still toy costs a tablet no battery; a browser hands a page without a frame loop a touch

@@ -1,7 +1,7 @@
 // The browser platform: the engine on the page's animation frames, WebGL (OpenGL ES 2.0)
-// through the shared renderer, pointer and touch input through the shared touch bookkeeping,
-// Web Audio, the page's local storage, the host's calls answered by the stand-in VM and
-// handed to the page, and the trace of the protocol when the page asks for it (?trace).
+// through the shared renderer, pointer and touch input reported to the engine, Web Audio, the
+// page's local storage, the host's calls handed to the page, and the trace of the protocol when
+// the page asks for it (?trace).
 #include "engine/web/WebPlatform.h"
 
 #include <emscripten.h>
@@ -13,18 +13,20 @@
 #include <string>
 #include <vector>
 
+#include "engine/Audio.h"
+#include "engine/Content.h"
 #include "engine/Engine.h"
+#include "engine/Host.h"
+#include "engine/Log.h"
+#include "engine/Observer.h"
 #include "engine/Platform.h"
-#include "engine/TouchTracker.h"
-#include "engine/Viewport.h"
+#include "engine/Store.h"
 #include "engine/gles2/Gles2Renderer.h"
 #include "engine/gles2/Pictures.h"
 #include "engine/trace/CallEvents.h"
 #include "engine/trace/SceneDump.h"
-#include "engine/headless/StandInHost.h"
 #include "engine/trace/Trace.h"
 #include "engine/trace/TraceObserver.h"
-#include "engine/jni/AndroidLog.h"
 
 // --- the page's side ------------------------------------------------------------------------
 // In JavaScript, in page.js beside this file (emscripten's --js-library).
@@ -132,6 +134,23 @@ class WebAudio : public AudioEngine {
   unsigned next_ = 1;
 };
 
+// The game's requests go to the page: its hooks (window.pocketMelody.hooks), the browser's
+// share sheet, or the console. The trace has the "host" event of each, as the simulator's.
+class PageHost : public Host {
+ public:
+  explicit PageHost(Trace* trace) : trace_(trace) {}
+  void call(const HostRequest& request) override {
+    if (trace_ != nullptr) {
+      trace_->emit("host",
+                   {{"method", JsonValue::of(request.method)}, {"thread", JsonValue::of("main")}});
+    }
+    pmp_host_call(request.method);
+  }
+
+ private:
+  Trace* trace_;
+};
+
 // The page's local storage ("SoundOn", "PlayAlong", "ParentGate", "Volume" as their own keys),
 // or, with ?store=fresh, a store that starts empty and forgets at the end. Values are written
 // out on flush; a storage that refuses them leaves them in memory for the next flush, with one
@@ -193,14 +212,16 @@ class PageStore : public KeyValueStore {
 
 class WebPlatform::Impl : public Platform {
  public:
-  explicit Impl(headless::HostActivity activity)
+  explicit Impl(std::function<void()> loadGame)
       : tracing_(pmp_option("tracing") != 0),
         observer_(tracing_ ? std::unique_ptr<EngineObserver>(
                                  std::make_unique<TracingConsoleObserver>(trace_))
                            : std::make_unique<ConsoleObserver>()),
         audio_(tracing_ ? &trace_ : nullptr),
         store_(tracing_ ? &trace_ : nullptr, pmp_option("freshStore") != 0),
-        renderer_(&gles2::decodePicture) {
+        host_(tracing_ ? &trace_ : nullptr),
+        renderer_(&gles2::decodePicture),
+        loadGame_(std::move(loadGame)) {
     trace_.setKeepEvents(false);
     if (tracing_) trace_.setWriter([](const std::string& line) { pmp_trace_line(line.c_str()); });
     // The page's ?play-along and ?volume=X are the parent's switches, as the player's
@@ -210,20 +231,11 @@ class WebPlatform::Impl : public Platform {
     if (playAlong) store_.setBoolForKey("PlayAlong", true);
     if (level >= 0.0) store_.setFloatForKey("Volume", static_cast<float>(level));
     if (playAlong || level >= 0.0) store_.flush();
-    activity.onCall = [](const std::string& method) { pmp_host_call(method.c_str()); };
-    host_ = std::make_unique<headless::StandInHost>(trace_, activity);
-    // The stand-in VM hands the Android log to the trace; without one, to the console.
-    if (!tracing_) {
-      jni::setAndroidLogSink([](int priority, const char* tag, const char* text) {
-        const char letter = jni::androidLogPriorityLetter(priority);
-        const std::string line = std::string(1, letter) + "/" + tag + ": " + text;
-        pmp_console(letter == 'W' || letter == 'E' || letter == 'F' ? 1 : 0, line.c_str());
-      });
-    }
   }
 
   bool start() {
-    fit();
+    ratio_ = static_cast<float>(pmp_pixel_ratio());
+    view_ = cssSize();  // the game lays itself out for the page as it is at launch
     // The page fetched the pictures for this many pixels a point (the same rule as the page's).
     setPixelsPerPoint(ratio_);
     EmscriptenWebGLContextAttributes attributes;
@@ -243,6 +255,7 @@ class WebPlatform::Impl : public Platform {
       return false;
     }
     engine_ = std::make_unique<Engine>(*this);
+    fit();
     trace_.setClock(0.0, 0);
     trace_.emit("launch",
                 {{"width", JsonValue::of(view_.width)}, {"height", JsonValue::of(view_.height)}});
@@ -250,7 +263,7 @@ class WebPlatform::Impl : public Platform {
     listen();
     pmp_export_api();
     pmp_mark_ready();
-    wake();  // the first frame loop
+    requestFrames();  // the first frame loop
     return true;
   }
 
@@ -261,32 +274,46 @@ class WebPlatform::Impl : public Platform {
   AudioEngine& audio() override { return audio_; }
   KeyValueStore& store() override { return store_; }
   EngineObserver& observer() override { return *observer_; }
-  void loadGame() override { host_->loadLibrary(); }
+  void loadGame() override {
+    if (loadGame_) loadGame_();
+  }
   // A page is what a parent hands to a child: its first run starts guarded.
   bool handsToChild() const override { return true; }
+  Host& host() override { return host_; }
+  // The trace's clock follows the frames: the page's clock since launch.
+  void frameStarts(double displayTime) override {
+    if (launchedAt_ < 0.0) launchedAt_ = displayTime - engine_->animationInterval();
+    trace_.setClock(displayTime - launchedAt_, ++frames_);
+  }
+  // Frames again: the browser's animation frames, unless a loop runs.
+  void requestFrames() override {
+    if (looping_ || engine_ == nullptr) return;
+    looping_ = true;
+    pmp_frame_loop(1);
+    emscripten_request_animation_frame_loop(&Impl::onAnimationFrame, this);
+  }
 
   Vec2 viewToClient(Vec2 view) const {
-    const Vec2 pixel = viewport_.worldToPixel({view.x, view_.height - view.y});
+    const Vec2 pixel = engine_->viewToPixel(view);
     return {pixel.x / ratio_, pixel.y / ratio_};
   }
-  void dump();
+  void dump() { trace::dumpScene(trace_, engine_->runningScene()); }
 
  private:
-  // The canvas at the page's size and the device's pixels; the scene keeps the size it was laid
-  // out for and is letterboxed into a new one.
+  static Size cssSize() {
+    return {static_cast<float>(pmp_css_width()), static_cast<float>(pmp_css_height())};
+  }
+  // The canvas at the page's size and the device's pixels.
   void fit() {
-    const Size css{static_cast<float>(pmp_css_width()), static_cast<float>(pmp_css_height())};
+    const Size css = cssSize();
     ratio_ = static_cast<float>(pmp_pixel_ratio());
     const Size pixels{std::round(css.width * ratio_), std::round(css.height * ratio_)};
     pmp_set_canvas_pixels(static_cast<int>(pixels.width), static_cast<int>(pixels.height));
-    if (engine_ == nullptr) view_ = css;
-    viewport_ = Viewport::fit(view_, pixels);
-    renderer_.setViewport(viewport_, pixels);
-    if (engine_ != nullptr) engine_->redraw();
+    engine_->resized(pixels);
   }
 
-  Vec2 clientToView(double x, double y) const {
-    return viewport_.pixelToView({static_cast<float>(x) * ratio_, static_cast<float>(y) * ratio_});
+  Vec2 clientToPixel(double x, double y) const {
+    return {static_cast<float>(x) * ratio_, static_cast<float>(y) * ratio_};
   }
 
   // While the game keeps the child in (its parent gate is on), the first touch asks the browser
@@ -297,12 +324,7 @@ class WebPlatform::Impl : public Platform {
     if (engine_->keepsChildIn()) pmp_stay_in();
   }
 
-  void dispatch(const std::optional<TouchTracker::Event>& event) {
-    if (event) engine_->touch(event->phase, event->touches);
-  }
-
   void listen();
-  void wake();
   static EM_BOOL onAnimationFrame(double timeMs, void* self);
   static EM_BOOL onTouch(int type, const EmscriptenTouchEvent* event, void* self);
   static EM_BOOL onMouse(int type, const EmscriptenMouseEvent* event, void* self);
@@ -315,19 +337,15 @@ class WebPlatform::Impl : public Platform {
   std::unique_ptr<EngineObserver> observer_;
   WebAudio audio_;
   PageStore store_;
+  PageHost host_;
   gles2::Gles2Renderer renderer_;
-  std::unique_ptr<headless::StandInHost> host_;
+  std::function<void()> loadGame_;
   std::unique_ptr<Engine> engine_;
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context_ = 0;
   Size view_{1136.0f, 640.0f};
-  Viewport viewport_;
   float ratio_ = 1.0f;
-  TouchTracker fingers_;
-  bool mouseDown_ = false;
   bool touched_ = false;
   bool looping_ = false;  // an animation-frame loop is running
-  FramePacer pacer_;
-  bool paced_ = false;
   std::uint64_t frames_ = 0;
   double launchedAt_ = -1.0;  // the page's clock at launch, in seconds
 };
@@ -346,41 +364,22 @@ void WebPlatform::Impl::listen() {
   emscripten_set_visibilitychange_callback(this, EM_FALSE, &Impl::onVisibility);
 }
 
-// One engine frame per animation frame at the game's interval (a faster display skips some),
-// with the virtual time of the trace following the frames.
+// The engine's frame on the browser's animation frames, with the virtual time of the trace
+// following the frames.
 EM_BOOL WebPlatform::Impl::onAnimationFrame(double timeMs, void* self) {
   auto& p = *static_cast<Impl*>(self);
-  const double now = timeMs / 1000.0;
-  const double interval = p.engine_->animationInterval();
-  if (!p.paced_) {
-    p.pacer_.start(now - interval);  // the first animation frame is the game's first frame
-    p.paced_ = true;
-  }
-  if (!p.pacer_.frameDue(now, interval)) return EM_TRUE;
-  const double dt = p.pacer_.frameDelta(now, interval);
-  if (!p.engine_->animating()) return EM_TRUE;
-  if (p.launchedAt_ < 0.0) p.launchedAt_ = now - interval;
-  p.trace_.setClock(now - p.launchedAt_, ++p.frames_);
   const double before = emscripten_get_now();
-  p.engine_->frame(dt);
+  const Engine::FrameResult frame = p.engine_->displayFrame(timeMs / 1000.0);
+  if (frame.present) p.engine_->presented();  // the browser shows what was drawn
   pmp_frame_time(emscripten_get_now() - before);
-  // Nothing moves: no more animation frames until the next input, showing or resize. A page
-  // without a frame loop costs nothing, and the browser hands it a touch at once.
-  if (p.engine_->idle()) {
+  // Nothing moves: no more animation frames until the engine asks again. A page without a frame
+  // loop costs nothing, and the browser hands it a touch at once.
+  if (!frame.callAgain) {
     p.looping_ = false;
     pmp_frame_loop(0);
     return EM_FALSE;
   }
   return EM_TRUE;
-}
-
-// Something happened: frames again, paced afresh from the next animation frame.
-void WebPlatform::Impl::wake() {
-  if (looping_ || engine_ == nullptr) return;
-  looping_ = true;
-  paced_ = false;
-  pmp_frame_loop(1);
-  emscripten_request_animation_frame_loop(&Impl::onAnimationFrame, this);
 }
 
 EM_BOOL WebPlatform::Impl::onTouch(int type, const EmscriptenTouchEvent* event, void* self) {
@@ -389,42 +388,37 @@ EM_BOOL WebPlatform::Impl::onTouch(int type, const EmscriptenTouchEvent* event, 
   for (int i = 0; i < event->numTouches; ++i) {
     const EmscriptenTouchPoint& t = event->touches[i];
     if (!t.isChanged) continue;
-    const Vec2 view =
-        p.clientToView(static_cast<double>(t.targetX), static_cast<double>(t.targetY));
+    const Vec2 pixel =
+        p.clientToPixel(static_cast<double>(t.targetX), static_cast<double>(t.targetY));
     switch (type) {
       case EMSCRIPTEN_EVENT_TOUCHSTART:
         p.firstTouch();
-        p.dispatch(p.fingers_.down(t.identifier, view));
+        p.engine_->fingerDown(t.identifier, pixel);
         break;
       case EMSCRIPTEN_EVENT_TOUCHMOVE:
-        moved.emplace_back(t.identifier, view);
+        moved.emplace_back(t.identifier, pixel);
         break;
       default:
-        p.dispatch(p.fingers_.up(t.identifier, view));
+        p.engine_->fingerUp(t.identifier, pixel);
         break;
     }
   }
-  if (!moved.empty()) p.dispatch(p.fingers_.moved(moved));
-  p.wake();
+  if (!moved.empty()) p.engine_->fingersMoved(moved);
   return EM_TRUE;  // no scrolling, zooming or mouse emulation under a child's fingers
 }
 
 EM_BOOL WebPlatform::Impl::onMouse(int type, const EmscriptenMouseEvent* event, void* self) {
   auto& p = *static_cast<Impl*>(self);
-  const Vec2 view =
-      p.clientToView(static_cast<double>(event->targetX), static_cast<double>(event->targetY));
-  constexpr long long kMouse = -1;  // the mouse is one finger
-  if (type == EMSCRIPTEN_EVENT_MOUSEDOWN && event->button == 0 && !p.mouseDown_) {
-    p.mouseDown_ = true;
+  const Vec2 pixel =
+      p.clientToPixel(static_cast<double>(event->targetX), static_cast<double>(event->targetY));
+  if (type == EMSCRIPTEN_EVENT_MOUSEDOWN && event->button == 0) {
     p.firstTouch();
-    p.dispatch(p.fingers_.down(kMouse, view));
-  } else if (type == EMSCRIPTEN_EVENT_MOUSEMOVE && p.mouseDown_) {
-    p.dispatch(p.fingers_.moved({{kMouse, view}}));
-  } else if (type == EMSCRIPTEN_EVENT_MOUSEUP && p.mouseDown_) {
-    p.mouseDown_ = false;
-    p.dispatch(p.fingers_.up(kMouse, view));
+    p.engine_->mouse(Engine::MouseAction::Down, pixel);
+  } else if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
+    p.engine_->mouse(Engine::MouseAction::Move, pixel);
+  } else if (type == EMSCRIPTEN_EVENT_MOUSEUP) {
+    p.engine_->mouse(Engine::MouseAction::Up, pixel);
   }
-  p.wake();
   return EM_TRUE;
 }
 
@@ -437,13 +431,11 @@ EM_BOOL WebPlatform::Impl::onKey(int, const EmscriptenKeyboardEvent* event, void
   const std::string code = event->code;
   if (code == "Escape") {
     p.engine_->key({GameKey::Kind::Back, 0});
-    p.wake();
     return EM_TRUE;
   }
   for (int i = 0; i < 11; ++i) {
     if (code == kRow[i]) {
       p.engine_->key({GameKey::Kind::Row, i + 1});
-      p.wake();
       return EM_TRUE;
     }
   }
@@ -452,7 +444,6 @@ EM_BOOL WebPlatform::Impl::onKey(int, const EmscriptenKeyboardEvent* event, void
 
 EM_BOOL WebPlatform::Impl::onResize(int, const EmscriptenUiEvent*, void* self) {
   static_cast<Impl*>(self)->fit();
-  static_cast<Impl*>(self)->wake();
   return EM_FALSE;
 }
 
@@ -464,9 +455,7 @@ EM_BOOL WebPlatform::Impl::onVisibility(int, const EmscriptenVisibilityChangeEve
     pmp_audio_hidden(1);
   } else {
     p.engine_->foreground();
-    p.engine_->redraw();
     pmp_audio_hidden(0);
-    p.wake();
   }
   return EM_FALSE;
 }
@@ -475,13 +464,8 @@ namespace {
 WebPlatform::Impl* running = nullptr;
 }
 
-// The simulator's dump, for tests in the browser: the same events.
-void WebPlatform::Impl::dump() {
-  trace::dumpScene(trace_, Director::getInstance()->getRunningScene());
-}
-
-WebPlatform::WebPlatform(headless::HostActivity activity)
-    : impl_(std::make_unique<Impl>(std::move(activity))) {
+WebPlatform::WebPlatform(std::function<void()> loadGame)
+    : impl_(std::make_unique<Impl>(std::move(loadGame))) {
   running = impl_.get();
 }
 

@@ -59,6 +59,8 @@ class Platform {
   // app is shown again): a platform called back by its display asks for a callback unless one
   // is on its way.
   virtual void requestFrames() {}
+  // The engine runs a frame now, for a display's callback at that time (a trace's clock).
+  virtual void frameStarts(double /*displayTime*/) {}
   // The first frame is on screen: what it did not need may start now (decoding the sounds,
   // the pictures ahead).
   virtual void afterFirstFrame() {}

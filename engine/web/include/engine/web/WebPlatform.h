@@ -1,8 +1,7 @@
 #pragma once
 
+#include <functional>
 #include <memory>
-
-#include "engine/headless/StandInHost.h"
 
 namespace engine::web {
 
@@ -12,13 +11,13 @@ namespace engine::web {
 // selection under a child's hands, the canvas fitted to the window at the device's pixel ratio
 // and letterboxed, Web Audio (the notes decoded before the first key can be struck, each effect
 // a buffer source started in the same task as its touch), the store in the page's local
-// storage, the host's four calls answered by the stand-in VM and handed to the page (share
-// through the browser's share sheet), the log in the console, and with ?trace the protocol's
-// trace in window.pocketMelody. The game's library is loaded through the stand-in VM, as the
-// simulator loads it.
+// storage, the game's requests to its host handed to the page (its hooks, or share through
+// the browser's share sheet), the log in the console, and with ?trace the protocol's trace in
+// window.pocketMelody.
 class WebPlatform {
  public:
-  explicit WebPlatform(headless::HostActivity activity);
+  // loadGame creates the application, as the host's library load does.
+  explicit WebPlatform(std::function<void()> loadGame);
   ~WebPlatform();
   WebPlatform(const WebPlatform&) = delete;
   WebPlatform& operator=(const WebPlatform&) = delete;
