@@ -161,6 +161,8 @@ void Engine::wake() {
 
 void Engine::resized(Size outputPixels) {
   outputPixels_ = outputPixels;
+  // A platform settles its view's size before launch (the game lays itself out once).
+  Director::getInstance()->setWinSize(platform_.viewSize());
   viewport_ = Viewport::fit(platform_.viewSize(), outputPixels);
   if (Renderer* renderer = platform_.renderer()) renderer->setViewport(viewport_, outputPixels_);
   redraw();

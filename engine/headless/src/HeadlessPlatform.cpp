@@ -4,7 +4,6 @@
 #include <limits>
 
 #include "engine/Content.h"
-#include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/headless/RecordingAudio.h"
 #include "engine/trace/SceneDump.h"
@@ -42,7 +41,7 @@ HeadlessPlatform::~HeadlessPlatform() {
 
 void HeadlessPlatform::setWindowSize(float width, float height) {
   window_ = {width, height};
-  Director::getInstance()->setWinSize(window_);
+  engine_->resized(window_);  // the output is the view itself
 }
 
 void HeadlessPlatform::setContentRoot(const std::string& directory) {
@@ -95,7 +94,7 @@ void HeadlessPlatform::launch(const std::function<void()>& loadLibrary) {
 }
 
 std::uint64_t HeadlessPlatform::framesFor(double seconds) const {
-  const double interval = Director::getInstance()->getAnimationInterval();
+  const double interval = engine_->animationInterval();
   if (!(seconds > 0.0) || !(interval > 0.0)) return 0;
   const double frames = std::round(seconds / interval);
   // Beyond what the count can hold the conversion would be undefined; the most frames there
@@ -114,13 +113,12 @@ void HeadlessPlatform::advance(double seconds) {
 }
 
 void HeadlessPlatform::runFrames(std::uint64_t count) {
-  Director* director = Director::getInstance();
   for (std::uint64_t i = 0; i < count; ++i) {
     // The interval is a float in the engine; time adds it up in double so that an hour of
     // frames does not drift.
-    const double dt = static_cast<double>(director->getAnimationInterval());
+    const double dt = static_cast<double>(engine_->animationInterval());
     time_ += dt;
-    if (!director->isAnimating()) continue;  // time passes, nothing moves
+    if (!engine_->animating()) continue;  // time passes, nothing moves
     ++frame_;
     trace_.setClock(time_, frame_);
     engine_->frame(dt);
@@ -144,7 +142,7 @@ void HeadlessPlatform::foreground() {
 }
 
 void HeadlessPlatform::dump() {
-  trace::dumpScene(trace_, Director::getInstance()->getRunningScene());
+  trace::dumpScene(trace_, engine_->runningScene());
 }
 
 void HeadlessPlatform::dumpStore() {
