@@ -5,6 +5,7 @@
 #include "DesignSpace.h"
 #include "InterfaceJNI.h"
 #include "Melodies.h"
+#include "PlayAlong.h"
 #include "ParentGate.h"
 #include "ParentsCorner.h"
 #include "SceneManager.h"
@@ -35,7 +36,7 @@ namespace {
 
 using SpriteField = engine::Sprite* PlayArea::*;
 
-constexpr int kKeyCount = 11;
+constexpr int kKeyCount = PlayArea::kKeys;
 
 // GetPositionMinPhone's centre: the middle of the design width, so the panel stays centred.
 constexpr float kPhoneCentre = 568.0f;
@@ -208,42 +209,7 @@ constexpr const char* kMenuSound = "MenuOpen.mp3";
 constexpr const char* kMenuMusic = "MainSound.mp3";
 constexpr const char* kSoundOnKey = "SoundOn";
 
-// Playing along.
 constexpr const char* kPlayAlongKey = ParentsCorner::kPlayAlongKey;
-// The glow over the next key breathes once a second: brighter and a little larger, then back.
-constexpr const char* kGlowPicture = "PlayAlong_Glow.png";
-constexpr float kGlowMargin = 10.0f;  // all round the key (the picture: a piano key's, so)
-constexpr std::uint8_t kGlowBright = 255;
-constexpr std::uint8_t kGlowDim = 150;
-constexpr float kGlowBreath = 0.5f;  // each way
-constexpr float kGlowSwell = 1.06f;
-// After 4 s without a strike, and every 4 s after, the Santa over the next key beckons.
-constexpr float kHintAfter = 4.0f;
-constexpr const char* kHintTimer = "PlayAlongHint";
-constexpr float kBeckonUp = 24.0f;
-constexpr float kBeckonRise = 0.15f;
-constexpr float kBeckonFall = 0.2f;
-// The ending: the cheer, and stars bursting over the whole keyboard while every Santa hops once.
-constexpr float kEndingDelay = 0.6f;  // after the last note
-constexpr const char* kCheer = "Cheer.mp3";
-constexpr int kEndingStars = 14;
-constexpr float kEndingFirstX = 60.0f;  // over the keys, in the panel's picture space
-constexpr float kEndingLastX = 1080.0f;
-constexpr float kEndingY[2] = {250.0f, 340.0f};
-constexpr float kStarGrow = 0.5f;
-constexpr float kStarScale = 1.4f;
-constexpr float kStarHold = 0.8f;
-constexpr float kStarFade = 0.6f;
-constexpr float kEndingHopUp = 40.0f;
-constexpr float kEndingHop = 0.2f;          // each way
-constexpr float kEndingHopStagger = 0.08f;  // key by key, left to right
-
-// The recorded note of a degree of the tune (1 to 8) on each instrument; where two keys play
-// it, the first of them glows.
-std::string NoteFile(PlayArea::InstrumentMode mode, int degree) {
-  return (mode == PlayArea::InstrumentMode::Piano ? "piano_white_key" : "xylophone_sound") +
-         std::to_string(degree) + ".mp3";
-}
 
 // The controls in hit order, tried after the keys, whether visible or not.
 enum class Control { Piano, Xylophone, Rhyme, Setting, Like, Share, Back, Music };
@@ -495,9 +461,8 @@ void PlayArea::StrikeKey(int n, Strike strike) {
   }
   // Playing along, every strike plays the tune's next note instead.
   std::string tuneNote;
-  if (playAlongTune != nullptr) {
-    StopBeckoning();
-    tuneNote = PlayAlongNote(n);
+  if (playAlong.Playing()) {
+    tuneNote = playAlong.Strike(n);
     effect = tuneNote.c_str();
   }
   santa->runAction(engine::sequence(
@@ -578,8 +543,7 @@ void PlayArea::SwitchInstrument(const InstrumentTable& to) {
     LightAt(n)->setPosition(to.column(n), to.keyY);
     SantaAt(n)->setPosition(to.column(n), to.santaRest(n));
   }
-  // A tune being played along keeps its place; the glow moves to the new instrument's key.
-  if (playAlongTune != nullptr) GlowOver((*playAlongTune)[playAlongNext].degree);
+  playAlong.InstrumentSwitched();
 }
 
 // A rhyme plays whatever "SoundOn" says; nothing brings the menu music back when it ends.
@@ -621,7 +585,7 @@ void PlayArea::BackTap() {
   Pulse(Bt_Back, kButtonPulse);
   design::playEffect(kMenuSound);
   MusicOn();
-  if (playAlongTune != nullptr) EndPlayAlong("back");
+  playAlong.End("back");
   InterfaceJNI::IntertialCall();
   SceneManager::OnMainMenu();
 }
@@ -653,162 +617,41 @@ void PlayArea::MusicTap() {
   MenuAnimation();
 }
 
-// --- playing along ----------------------------------------------------------------------
+// The songs of the rhyme cards, in their order.
+const std::vector<std::string>& PlayArea::CardSongs() {
+  static const std::vector<std::string> songs = [] {
+    std::vector<std::string> out;
+    for (const ControlEntry& entry : kControls) {
+      if (entry.song != nullptr) out.emplace_back(entry.song);
+    }
+    return out;
+  }();
+  return songs;
+}
+
+// The recorded note of a degree of the tune (1 to 8) on each instrument; where two keys play
+// it, the first of them glows.
+std::string PlayArea::NoteFile(InstrumentMode mode, int degree) {
+  return (mode == InstrumentMode::Piano ? "piano_white_key" : "xylophone_sound") +
+         std::to_string(degree) + ".mp3";
+}
 
 // The card pulses and the music stops, as for its recording; then the tune starts on the keys.
 // False (the recording plays) when there is no tune for the card.
 bool PlayArea::StartPlayAlong(engine::Sprite* card, const char* song) {
-  static const std::vector<std::string> cards = [] {
-    std::vector<std::string> songs;
-    for (const ControlEntry& entry : kControls) {
-      if (entry.song != nullptr) songs.emplace_back(entry.song);
-    }
-    return songs;
-  }();
-  const Melodies* melodies = LoadedMelodies(cards);
-  const auto found = melodies != nullptr ? melodies->find(song) : Melodies::const_iterator{};
-  if (melodies == nullptr || found == melodies->end()) return false;
-  if (playAlongTune != nullptr) EndPlayAlong("new-card");
-  unschedule("PlayAlongEnding");
+  const Melody* tune = PlayAlong::TuneFor(song, CardSongs());
+  if (tune == nullptr) return false;
+  playAlong.End("new-card");
   Audio()->stopAllEffects();
   Audio()->stopBackgroundMusic(false);
   Pulse(card, kCardPulse);
-  playAlongTune = &found->second;
-  playAlongRhyme = song;
-  playAlongNext = 0;
-  const int key = (*playAlongTune)[0].degree;
-  GlowOver(key);
-  engine::report("play-along", {{"op", std::string("start")},
-                                {"rhyme", playAlongRhyme},
-                                {"notes", static_cast<long long>(playAlongTune->size())},
-                                {"key", static_cast<long long>(key)}});
-  WaitForStrike();
+  playAlong.Start(*tune, song);
   return true;
-}
-
-// The child is given 4 s for each note; then, and every 4 s after, the Santa over the key that
-// glows beckons.
-void PlayArea::WaitForStrike() {
-  unschedule(kHintTimer);
-  schedule([this](float) { Beckon(); }, kHintAfter, kHintTimer);
-}
-
-void PlayArea::Beckon() {
-  if (playAlongTune == nullptr) return;
-  const int key = (*playAlongTune)[playAlongNext].degree;
-  engine::Sprite* santa = SantaAt(key);
-  StopBeckoning();
-  beckoningSanta = santa;
-  beckonRest = santa->getPosition();
-  santa->runAction(
-      engine::sequence(engine::moveTo(kBeckonRise, {beckonRest.x, beckonRest.y + kBeckonUp}),
-                       engine::moveTo(kBeckonFall, beckonRest),
-                       engine::callFunc([this] { beckoningSanta = nullptr; })));
-  engine::report("play-along", {{"op", std::string("hint")},
-                                {"rhyme", playAlongRhyme},
-                                {"key", static_cast<long long>(key)}});
-}
-
-// A beckon cut short (a strike, the end of the tune) leaves its Santa where it stood.
-void PlayArea::StopBeckoning() {
-  if (beckoningSanta == nullptr) return;
-  beckoningSanta->stopAllActions();
-  beckoningSanta->setPosition(beckonRest);
-  beckoningSanta = nullptr;
-}
-
-std::string PlayArea::PlayAlongNote(int struck) {
-  const MelodyNote note = (*playAlongTune)[playAlongNext];
-  const std::string file = NoteFile(instrumentMode, note.degree);
-  const std::size_t index = playAlongNext++;
-  const bool last = playAlongNext == playAlongTune->size();
-  std::vector<engine::ReportField> fields = {{"op", std::string("note")},
-                                             {"rhyme", playAlongRhyme},
-                                             {"index", static_cast<long long>(index)},
-                                             {"file", file},
-                                             {"struck", static_cast<long long>(struck)}};
-  if (!last) {
-    const int next = (*playAlongTune)[playAlongNext].degree;
-    fields.push_back({"key", static_cast<long long>(next)});
-    GlowOver(next);
-  }
-  engine::report("play-along", fields);
-  if (!last) WaitForStrike();
-  if (last) {
-    // The tune is over: the glow goes out, and its ending follows the last note.
-    EndPlayAlong("played");
-    scheduleOnce([this](float) { PlayAlongEnding(); }, kEndingDelay, "PlayAlongEnding");
-  }
-  return file;
-}
-
-// The glow over the key, breathing. It is the same sprite from tune to tune, stretched over the
-// key of the instrument shown.
-void PlayArea::GlowOver(int key) {
-  engine::Sprite* light = LightAt(key);
-  if (PlayAlongGlow == nullptr) {
-    PlayAlongGlow = AddSprite(Penal_2, kGlowPicture, "PlayAlongGlow");
-  }
-  const engine::Size size = light->getContentSize();
-  const engine::Size glow = PlayAlongGlow->getContentSize();
-  const float sx = glow.width > 0 ? (size.width + 2 * kGlowMargin) / glow.width : 1.0f;
-  const float sy = glow.height > 0 ? (size.height + 2 * kGlowMargin) / glow.height : 1.0f;
-  PlayAlongGlow->stopAllActions();
-  PlayAlongGlow->setPosition(light->getPosition());
-  PlayAlongGlow->setScaleX(sx);
-  PlayAlongGlow->setScaleY(sy);
-  PlayAlongGlow->setOpacity(kGlowDim);
-  PlayAlongGlow->setVisible(true);
-  PlayAlongGlow->runAction(engine::repeatForever(engine::sequence(
-      engine::spawn(engine::fadeTo(kGlowBreath, kGlowBright),
-                    engine::scaleTo(kGlowBreath, sx * kGlowSwell, sy * kGlowSwell)),
-      engine::spawn(engine::fadeTo(kGlowBreath, kGlowDim), engine::scaleTo(kGlowBreath, sx, sy)))));
-}
-
-void PlayArea::EndPlayAlong(const char* reason) {
-  engine::report(
-      "play-along",
-      {{"op", std::string("end")}, {"rhyme", playAlongRhyme}, {"reason", std::string(reason)}});
-  playAlongTune = nullptr;
-  unschedule(kHintTimer);
-  StopBeckoning();
-  if (PlayAlongGlow != nullptr) {
-    PlayAlongGlow->stopAllActions();
-    PlayAlongGlow->setVisible(false);
-  }
-}
-
-// The cheer, stars bursting over the whole keyboard (they grow, turn, shine a while and fade),
-// and every Santa hopping once, key by key: about 2 s, then the toy waits for the next card.
-void PlayArea::PlayAlongEnding() {
-  design::playEffect(kCheer);
-  for (int i = 0; i < kEndingStars; ++i) {
-    engine::Sprite* star = engine::Sprite::create("Star_2.png");
-    const float x = kEndingFirstX + (kEndingLastX - kEndingFirstX) * static_cast<float>(i) /
-                                        static_cast<float>(kEndingStars - 1);
-    star->setPosition(x, kEndingY[i % 2]);
-    star->setScale(0.0f);
-    Penal_2->addChild(star);
-    star->runAction(engine::sequence(
-        engine::delayTime(0.05f * static_cast<float>(i % 4)),
-        engine::spawn(engine::scaleTo(kStarGrow, kStarScale), engine::rotateBy(kStarGrow, 180.0f)),
-        engine::delayTime(kStarHold), engine::fadeOut(kStarFade),
-        engine::callFunc([star] { star->removeFromParent(); })));
-  }
-  for (int n = 1; n <= kKeyCount; ++n) {
-    engine::Sprite* santa = SantaAt(n);
-    if (!santa->isVisible()) continue;
-    const engine::Vec2 rest = santa->getPosition();
-    santa->runAction(
-        engine::sequence(engine::delayTime(kEndingHopStagger * static_cast<float>(n - 1)),
-                         engine::moveTo(kEndingHop, {rest.x, rest.y + kEndingHopUp}),
-                         engine::moveTo(kEndingHop, rest)));
-  }
 }
 
 // Leaving the scene ends a tune being played along.
 void PlayArea::onExit() {
-  if (playAlongTune != nullptr) EndPlayAlong("left");
+  playAlong.End("left");
   engine::Layer::onExit();
 }
 

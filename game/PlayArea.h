@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Melodies.h"
+#include "PlayAlong.h"
 #include "engine/Game.h"
 
 // The screen on which the child plays: a toy piano or xylophone of eleven keys on a panel, a
@@ -100,20 +101,18 @@ class PlayArea : public engine::Layer {
   // What the switch to an instrument puts on the panel (defined with the game's tables).
   struct InstrumentTable;
 
-  // Playing along (the store's "PlayAlong", off by default): a rhyme card starts its tune on
-  // the keys instead of its recording; every strike plays the tune's next note on the active
-  // instrument, and a soft glow over a key shows where the next note is.
-  const Melody* playAlongTune = nullptr;     // null: no tune going
-  std::string playAlongRhyme;                // the song file of the card that started it
-  std::size_t playAlongNext = 0;             // index of the next note
-  engine::Sprite* PlayAlongGlow = nullptr;   // made when the first tune starts
-  engine::Sprite* beckoningSanta = nullptr;  // the Santa over the next key, while he beckons
-  engine::Vec2 beckonRest;                   // where he stands when he does not
+  // Playing along: a rhyme card's tune on the keys (the store's "PlayAlong").
+  PlayAlong playAlong{*this};
 
   // The recorded notes the keys play, each once: the piano's, then the xylophone's.
   static std::vector<std::string> NoteFiles();
+  // The recorded note of a degree of a tune (1 to 8) on an instrument.
+  static std::string NoteFile(InstrumentMode mode, int degree);
+  // The songs of the rhyme cards, in their order.
+  static const std::vector<std::string>& CardSongs();
 
-  // Key N (1..11), its light and its Santa.
+  static constexpr int kKeys = 11;
+  // Key N (1..kKeys), its light and its Santa.
   engine::Sprite* KeyAt(int n) const;
   engine::Sprite* LightAt(int n) const;
   engine::Sprite* SantaAt(int n) const;
@@ -140,13 +139,5 @@ class PlayArea : public engine::Layer {
   void MusicOn();
 
   bool StartPlayAlong(engine::Sprite* card, const char* song);
-  // The note the strike plays, the glow moved on; the ending after the last note.
-  std::string PlayAlongNote(int struck);
-  void GlowOver(int key);
-  void WaitForStrike();
-  void Beckon();
-  void StopBeckoning();
-  void EndPlayAlong(const char* reason);
-  void PlayAlongEnding();
   void onExit() override;
 };

@@ -96,9 +96,9 @@ TEST_P(WholeTune, AnyKeysPlayTheTunesNotesInOrderThenTheEnding) {
   EXPECT_EQ(stage.Count("audio", {{"op", "stop-music"}}), 1u);
   const Melody& tune = Tunes().at(c.song);
   ASSERT_EQ(stage.Count("play-along", {{"op", "start"}, {"rhyme", c.song}}), 1u);
-  ASSERT_NE(stage.area->PlayAlongGlow, nullptr);
-  EXPECT_TRUE(stage.area->PlayAlongGlow->isVisible());
-  EXPECT_EQ(stage.area->PlayAlongGlow->getPosition(),
+  ASSERT_NE(stage.area->playAlong.Glow(), nullptr);
+  EXPECT_TRUE(stage.area->playAlong.Glow()->isVisible());
+  EXPECT_EQ(stage.area->playAlong.Glow()->getPosition(),
             stage.area->LightAt(tune.front().degree)->getPosition());
 
   const int keys = c.xylophone ? 11 : 10;
@@ -106,12 +106,12 @@ TEST_P(WholeTune, AnyKeysPlayTheTunesNotesInOrderThenTheEnding) {
     Strike(static_cast<int>((i * 7) % static_cast<std::size_t>(keys)) + 1);
     // The glow leads to the next note's key, and is out once the tune is over.
     if (i + 1 < tune.size()) {
-      EXPECT_EQ(stage.area->PlayAlongGlow->getPosition(),
+      EXPECT_EQ(stage.area->playAlong.Glow()->getPosition(),
                 stage.area->LightAt(tune[i + 1].degree)->getPosition())
           << "after note " << i;
       // It breathes: between its dim and its bright light, never still.
-      EXPECT_GE(stage.area->PlayAlongGlow->getOpacity(), 150);
-      EXPECT_EQ(stage.area->PlayAlongGlow->getNumberOfRunningActions(), 1u);
+      EXPECT_GE(stage.area->playAlong.Glow()->getOpacity(), 150);
+      EXPECT_EQ(stage.area->playAlong.Glow()->getNumberOfRunningActions(), 1u);
     }
   }
   std::vector<std::string> expected;
@@ -125,7 +125,7 @@ TEST_P(WholeTune, AnyKeysPlayTheTunesNotesInOrderThenTheEnding) {
     EXPECT_GE(stage.Count("audio", {{"op", "play-effect"}, {"file", file}}), 1u) << file;
   }
   EXPECT_EQ(stage.Count("play-along", {{"op", "end"}, {"reason", "played"}}), 1u);
-  EXPECT_FALSE(stage.area->PlayAlongGlow->isVisible());
+  EXPECT_FALSE(stage.area->playAlong.Glow()->isVisible());
   stage.Seconds(1.0);
   EXPECT_EQ(stage.Count("audio", {{"op", "play-effect"}, {"file", "Cheer.mp3"}}), 1u);
   std::size_t stars = 0;
@@ -187,11 +187,11 @@ TEST_F(PlayAlong, AnInstrumentSwitchKeepsThePlace) {
   const Melody& tune = Tunes().at("Twinkle Twinkle Full Mix w cheer.mp3");
   stage.Tap(stage.area->Xylophone);
   stage.Seconds(0.5);
-  EXPECT_EQ(stage.area->PlayAlongGlow->getPosition(),
+  EXPECT_EQ(stage.area->playAlong.Glow()->getPosition(),
             stage.area->LightAt(tune[3].degree)->getPosition());
   // The glow is stretched over the xylophone's bar, with some to spare all round.
-  EXPECT_EQ(PictureOf(stage.area->PlayAlongGlow), "PlayAlong_Glow.png");
-  const engine::Rect glow = stage.area->PlayAlongGlow->getBoundingBox();
+  EXPECT_EQ(PictureOf(stage.area->playAlong.Glow()), "PlayAlong_Glow.png");
+  const engine::Rect glow = stage.area->playAlong.Glow()->getBoundingBox();
   const engine::Rect bar = stage.area->LightAt(tune[3].degree)->getBoundingBox();
   EXPECT_TRUE(glow.minX < bar.minX && glow.maxX > bar.maxX && glow.minY < bar.minY &&
               glow.maxY > bar.maxY);
@@ -236,7 +236,7 @@ TEST_F(PlayAlong, OffACardPlaysItsRecordingAsBefore) {
             1u);
   EXPECT_EQ(stage.Count("audio", {{"op", "play-effect"}, {"file", "piano_white_key4.mp3"}}), 1u);
   EXPECT_EQ(stage.Count("play-along"), 0u);
-  EXPECT_EQ(stage.area->PlayAlongGlow, nullptr);
+  EXPECT_EQ(stage.area->playAlong.Glow(), nullptr);
   // The melodies are not even read (the fixture content has no sounds: those warnings aside).
   for (const auto* warning : stage.platform.trace().find("warning")) {
     EXPECT_EQ(warning->str("text").find("melodies"), std::string::npos) << warning->str("text");
