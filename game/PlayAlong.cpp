@@ -79,9 +79,9 @@ void PlayAlong::Beckon() {
       engine::sequence(engine::moveTo(kBeckonRise, {beckonRest_.x, beckonRest_.y + kBeckonUp}),
                        engine::moveTo(kBeckonFall, beckonRest_),
                        engine::callFunc([this] { beckoningSanta_ = nullptr; })));
-  engine::report("play-along", {{"op", std::string("hint")},
-                                {"rhyme", rhyme_},
-                                {"key", static_cast<long long>(key)}});
+  engine::report(
+      "play-along",
+      {{"op", std::string("hint")}, {"rhyme", rhyme_}, {"key", static_cast<long long>(key)}});
 }
 
 // A beckon cut short (a strike, the end of the tune) leaves its Santa where it stood.
@@ -149,9 +149,8 @@ void PlayAlong::GlowOver(int key) {
 
 void PlayAlong::End(const char* reason) {
   if (tune_ == nullptr) return;
-  engine::report(
-      "play-along",
-      {{"op", std::string("end")}, {"rhyme", rhyme_}, {"reason", std::string(reason)}});
+  engine::report("play-along",
+                 {{"op", std::string("end")}, {"rhyme", rhyme_}, {"reason", std::string(reason)}});
   tune_ = nullptr;
   area_.unschedule(kHintTimer);
   StopBeckoning();

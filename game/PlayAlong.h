@@ -41,10 +41,10 @@ class PlayAlong {
   void Ending();
 
   PlayArea& area_;
-  const Melody* tune_ = nullptr;             // null: no tune going
-  std::string rhyme_;                        // the song file of the card that started it
-  std::size_t next_ = 0;                     // index of the next note
-  engine::Sprite* glow_ = nullptr;           // in the scene graph, not owned
+  const Melody* tune_ = nullptr;              // null: no tune going
+  std::string rhyme_;                         // the song file of the card that started it
+  std::size_t next_ = 0;                      // index of the next note
+  engine::Sprite* glow_ = nullptr;            // in the scene graph, not owned
   engine::Sprite* beckoningSanta_ = nullptr;  // the Santa over the next key, while he beckons
-  engine::Vec2 beckonRest_;                  // where he stands when he does not
+  engine::Vec2 beckonRest_;                   // where he stands when he does not
 };

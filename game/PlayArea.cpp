@@ -5,9 +5,9 @@
 #include "DesignSpace.h"
 #include "InterfaceJNI.h"
 #include "Melodies.h"
-#include "PlayAlong.h"
 #include "ParentGate.h"
 #include "ParentsCorner.h"
+#include "PlayAlong.h"
 #include "SceneManager.h"
 
 // SpriteField's counterpart for the table below, which lives outside the anonymous namespace.

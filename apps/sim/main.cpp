@@ -16,8 +16,8 @@
 
 #include "SimHost.h"
 #include "engine/FileStore.h"
-#include "engine/Log.h"
 #include "engine/Game.h"
+#include "engine/Log.h"
 #include "engine/headless/HeadlessPlatform.h"
 #include "engine/headless/TracingStore.h"
 #include "engine/script/Runner.h"

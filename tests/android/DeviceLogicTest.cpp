@@ -19,11 +19,11 @@
 #include "engine/Engine.h"
 #include "engine/Game.h"
 #include "engine/Platform.h"
-#include "engine/headless/HeadlessPlatform.h"
 #include "engine/android/AndroidAudio.h"
 #include "engine/android/ContentMarker.h"
 #include "engine/android/EglSurface.h"
 #include "engine/android/Lifecycle.h"
+#include "engine/headless/HeadlessPlatform.h"
 
 namespace {
 

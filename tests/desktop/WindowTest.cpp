@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "PlayArea.h"
-#include "engine/Game.h"
 #include "engine/Engine.h"
+#include "engine/Game.h"
 #include "engine/desktop/DesktopWindow.h"
 #include "engine/headless/HeadlessPlatform.h"
 
@@ -57,7 +57,9 @@ TEST_F(ResizedWindow, ViewPointsFollowTheLetterbox) {
   ASSERT_EQ(window.windowPoints().height, 800.0f);
   const float scale = 800.0f / 1136.0f;
   const float bar = (800.0f - 640.0f * scale) / 2.0f;
-  auto toView = [&](engine::Vec2 point) { return engine().pixelToView(window.windowToPixel(point)); };
+  auto toView = [&](engine::Vec2 point) {
+    return engine().pixelToView(window.windowToPixel(point));
+  };
   const engine::Vec2 centre = toView({400, 400});
   EXPECT_NEAR(centre.x, 568.0f, 0.01f);
   EXPECT_NEAR(centre.y, 320.0f, 0.01f);

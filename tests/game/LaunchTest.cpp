@@ -16,8 +16,8 @@
 namespace {
 
 using engine::headless::HeadlessPlatform;
-using engine::trace::JsonValue;
 using engine::headless::RecordingAudio;
+using engine::trace::JsonValue;
 using engine::trace::TraceEvent;
 
 struct Expected {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "engine/headless/StandInHost.h"
-#include "engine/trace/Trace.h"
 #include "engine/jni/JniSupport.h"
+#include "engine/trace/Trace.h"
 
 namespace {
 

@@ -224,7 +224,6 @@ Size DesktopWindow::outputPixels() const {
   return {static_cast<float>(w), static_cast<float>(h)};
 }
 
-
 std::string DesktopWindow::describe() const {
   SDL_RendererInfo info{};
   if (renderer_ != nullptr) SDL_GetRendererInfo(renderer_, &info);
@@ -319,8 +318,8 @@ bool TouchInput::handle(const SDL_Event& event, const DesktopWindow& window, Eng
       if (fromTouch) return true;
       if (event.type == SDL_MOUSEMOTION) {
         engine.mouse(Engine::MouseAction::Move,
-                     window.windowToPixel({static_cast<float>(event.motion.x),
-                                           static_cast<float>(event.motion.y)}));
+                     window.windowToPixel(
+                         {static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)}));
         return true;
       }
       if (event.button.button != SDL_BUTTON_LEFT) return true;

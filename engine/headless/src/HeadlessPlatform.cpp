@@ -6,9 +6,9 @@
 #include "engine/Content.h"
 #include "engine/Log.h"
 #include "engine/headless/RecordingAudio.h"
+#include "engine/headless/TracingStore.h"
 #include "engine/trace/SceneDump.h"
 #include "engine/trace/TraceObserver.h"
-#include "engine/headless/TracingStore.h"
 
 #ifndef PMP_CONTENT_DIR
 #define PMP_CONTENT_DIR "content"

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <optional>
 
-
 #include "engine/Log.h"
 
 namespace engine::script {

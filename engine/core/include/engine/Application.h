@@ -12,8 +12,6 @@
 
 namespace engine {
 
-
-
 // The game's application object. Constructing one registers it as the process-wide instance;
 // the platform then calls initGLContextAttrs(), creates nothing itself, and calls
 // applicationDidFinishLaunching() once.

@@ -6,12 +6,12 @@
 
 #include "engine/ActionManager.h"
 #include "engine/Ref.h"
-#include "engine/Window.h"
 #include "engine/Renderer.h"
 #include "engine/Scheduler.h"
 #include "engine/Sprite.h"
 #include "engine/Touch.h"
 #include "engine/Types.h"
+#include "engine/Window.h"
 
 namespace engine {
 

@@ -67,8 +67,8 @@ class Engine {
 
   // --- frames ---
   struct FrameResult {
-    bool present = false;    // the frame drew: put it on screen, then call presented()
-    bool callAgain = true;   // false: nothing moves; stop asking for callbacks until asked
+    bool present = false;   // the frame drew: put it on screen, then call presented()
+    bool callAgain = true;  // false: nothing moves; stop asking for callbacks until asked
   };
   // A display called back at `now` (seconds on its clock, any origin): the game's frame when
   // one is due (a display faster than the game's interval skips some). A callback long after

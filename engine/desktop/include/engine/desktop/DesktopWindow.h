@@ -55,8 +55,8 @@ class DesktopWindow {
   static bool desktopSizeInPoints(Size& points, std::string* error);
 
   void setTitle(const std::string& title);
-  Size windowPoints() const;  // the window's size in points now
-  Size outputPixels() const;  // the renderer's output in pixels
+  Size windowPoints() const;                                  // the window's size in points now
+  Size outputPixels() const;                                  // the renderer's output in pixels
   SceneRenderer& sceneRenderer() { return *sceneRenderer_; }  // SDL's renderer only
   // Whichever renderer draws this window: SDL's, or OpenGL ES 2.0.
   engine::Renderer& drawing();

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/Renderer.h"
 #include "engine/Node.h"
+#include "engine/Renderer.h"
 #include "engine/Sprite.h"
 #include "engine/Types.h"
 #include "engine/Viewport.h"
@@ -33,7 +33,9 @@ class SceneRenderer : public engine::Renderer {
   SceneRenderer(const SceneRenderer&) = delete;
   SceneRenderer& operator=(const SceneRenderer&) = delete;
 
-  void setViewport(const Viewport& viewport, Size /*outputPixels*/) override { viewport_ = viewport; }
+  void setViewport(const Viewport& viewport, Size /*outputPixels*/) override {
+    viewport_ = viewport;
+  }
   const Viewport& viewport() const { return viewport_; }
   void drawScene(engine::Scene* scene) override;  // clears, draws; the caller presents
   std::uint64_t spritesDrawn() const { return spritesDrawn_; }  // in the last drawScene

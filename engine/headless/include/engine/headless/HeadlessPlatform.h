@@ -14,8 +14,8 @@
 
 namespace engine::headless {
 
-using trace::Trace;
 using trace::JsonValue;
+using trace::Trace;
 
 class TracingStore;
 

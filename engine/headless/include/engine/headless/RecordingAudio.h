@@ -9,8 +9,8 @@
 
 namespace engine::headless {
 
-using trace::Trace;
 using trace::JsonValue;
+using trace::Trace;
 
 // The audio service of the headless backend: plays nothing, records every call as an "audio"
 // event, and keeps the background music's state the way a real service reports it.

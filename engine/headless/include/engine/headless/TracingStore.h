@@ -11,8 +11,8 @@
 
 namespace engine::headless {
 
-using trace::Trace;
 using trace::JsonValue;
+using trace::Trace;
 
 // The persistent store of the headless backend: every call of the game becomes a "store"
 // event; the values live in memory (a fresh process with nothing stored) or in a FileStore.

@@ -12,8 +12,8 @@
 
 namespace engine::headless {
 
-using trace::Trace;
 using trace::JsonValue;
+using trace::Trace;
 
 class StandInVm;
 
