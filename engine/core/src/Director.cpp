@@ -102,6 +102,7 @@ void Director::swapScene() {
 
 void Director::purgeTextureCache() {
   textures_.removeAllTextures();
+  redrawWanted_ = true;  // nothing drawn from the old pictures may stand
   observer().onTextureCacheRemoveAll();
 }
 
@@ -115,6 +116,8 @@ void Director::runFrame(double dt) {
   lastFrameDrew_ = false;
   if (renderer_ != nullptr && running_ != nullptr &&
       (redrawWanted_ || detail::sceneRevision != drawnRevision_)) {
+    // What the output shows is stale (another scene, surface or size, an exposure): whole.
+    if (redrawWanted_) renderer_->invalidate();
     renderer_->drawScene(running_);
     drawnRevision_ = detail::sceneRevision;
     redrawWanted_ = false;

@@ -184,6 +184,7 @@ void Engine::rendererChanged() {
 void Engine::drawNow() {
   Director* director = Director::getInstance();
   if (director->getRenderer() != nullptr && director->getRunningScene() != nullptr) {
+    director->getRenderer()->invalidate();
     director->getRenderer()->drawScene(director->getRunningScene());
   }
   // What was drawn now may not be what the window shows after its present: the next frame

@@ -26,25 +26,45 @@ class UploadedTexture : public engine::TextureBackendData {
       : texture_(texture), rendererId_(rendererId), alive_(std::move(alive)), opaque_(opaque) {}
   bool opaque() const { return opaque_; }
 
-  // A copy of the picture already scaled to the size it is drawn at, for a picture drawn at
-  // one size frame after frame (a background stretched to the window): copying it costs a
-  // fraction of scaling it again every frame. Made once the size has held for two draws.
-  SDL_Texture* scaledTo(SDL_Renderer* renderer, SDL_Surface* pixels, int w, int h) {
+  // The picture scaled to the size it is drawn at, so that drawing it is a plain copy of its
+  // pixels, which is the same whether the whole output is drawn or only a part of it (a scaled
+  // copy clipped to a part samples the picture at other places). The copy is made again only
+  // when the size changes, into a texture kept from frame to frame (grown when a larger size
+  // comes, never shrunk): a picture that wobbles makes no allocation of its own. Null when the
+  // picture cannot be scaled (the caller draws it as it is); `source` is the copy's part.
+  SDL_Texture* scaledTo(SDL_Renderer* renderer, SDL_Surface* pixels, int w, int h,
+                        SDL_Rect& source) {
+    source = {0, 0, w, h};
     if (scaled_ != nullptr && scaledW_ == w && scaledH_ == h) return scaled_;
-    const bool steady = lastW_ == w && lastH_ == h;
-    lastW_ = w;
-    lastH_ = h;
-    if (!steady || pixels == nullptr || w <= 0 || h <= 0 || w > 8192 || h > 8192) return nullptr;
-    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (out == nullptr) return nullptr;
-    SDL_SetSurfaceBlendMode(pixels, SDL_BLENDMODE_NONE);
-    const int stretched = SDL_SoftStretchLinear(pixels, nullptr, out, nullptr);
-    SDL_SetSurfaceBlendMode(pixels, opaque_ ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_Texture* made = stretched == 0 ? SDL_CreateTextureFromSurface(renderer, out) : nullptr;
-    SDL_FreeSurface(out);
-    if (made == nullptr) return nullptr;
-    dropScaled();
-    scaled_ = made;
+    if (pixels == nullptr || w <= 0 || h <= 0 || w > 8192 || h > 8192) return nullptr;
+    if (scaled_ == nullptr || capacityW_ < w || capacityH_ < h) {
+      const int wide = std::max(capacityW_, w);
+      const int high = std::max(capacityH_, h);
+      dropScaled();
+      scaled_ =
+          SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, wide, high);
+      if (scaled_ == nullptr) return nullptr;
+      capacityW_ = wide;
+      capacityH_ = high;
+    }
+    void* bytes = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(scaled_, &source, &bytes, &pitch) != 0) return nullptr;
+    SDL_Surface* out =
+        SDL_CreateRGBSurfaceWithFormatFrom(bytes, w, h, 32, pitch, SDL_PIXELFORMAT_ARGB8888);
+    int stretched = -1;
+    if (out != nullptr) {
+      SDL_SetSurfaceBlendMode(pixels, SDL_BLENDMODE_NONE);
+      stretched = SDL_SoftStretchLinear(pixels, nullptr, out, nullptr);
+      SDL_SetSurfaceBlendMode(pixels, opaque_ ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+      SDL_FreeSurface(out);
+    }
+    SDL_UnlockTexture(scaled_);
+    if (stretched != 0) {
+      scaledW_ = 0;
+      scaledH_ = 0;
+      return nullptr;
+    }
     scaledW_ = w;
     scaledH_ = h;
     return scaled_;
@@ -64,10 +84,10 @@ class UploadedTexture : public engine::TextureBackendData {
   std::weak_ptr<int> alive_;
   bool opaque_;
   SDL_Texture* scaled_ = nullptr;
-  int scaledW_ = 0;
+  int scaledW_ = 0;  // the size the copy holds now, in its top left corner
   int scaledH_ = 0;
-  int lastW_ = 0;
-  int lastH_ = 0;
+  int capacityW_ = 0;  // the kept texture's size
+  int capacityH_ = 0;
 
   void dropScaled() {
     if (scaled_ != nullptr && !alive_.expired()) SDL_DestroyTexture(scaled_);
@@ -106,25 +126,55 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer, Viewport viewport)
 
 SceneRenderer::~SceneRenderer() = default;
 
+void SceneRenderer::setViewport(const Viewport& viewport, Size outputPixels) {
+  viewport_ = viewport;
+  output_ = outputPixels;
+  damage_.invalidate();
+}
+
+void SceneRenderer::setDamageDrawing(bool on) {
+  damageDrawing_ = on;
+  damage_.invalidate();
+}
+
 void SceneRenderer::drawScene(engine::Scene* scene) {
   spritesDrawn_ = 0;
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  if (scene == nullptr) return;
-  // Each sprite's corners come from its node-to-world transform, the one the hit tests use, so
-  // the walk computes none.
-  forEachVisibleSprite<false>(*scene, [this](Sprite& sprite, const AffineTransform&,
-                                             float opacity) { drawSprite(sprite, opacity); });
+  if (scene == nullptr) {
+    SDL_RenderClear(renderer_);
+    drewWhole_ = true;
+    return;
+  }
+  // One walk: each sprite's corners from its node-to-world transform, the one the hit tests
+  // use, and what changed since the last frame.
+  const bool partly = damage_.update(*scene, viewport_, output_) && damageDrawing_;
+  drewWhole_ = !partly;
+  if (!partly) {
+    SDL_RenderClear(renderer_);
+    for (const DamageTracker::Drawn& drawn : damage_.drawn()) drawSprite(drawn);
+    return;
+  }
+  // Each damaged box cleared and drawn again, clipped to it, with every sprite over it.
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  for (const PixelRect& box : damage_.damage()) {
+    const SDL_Rect clip{box.x, box.y, box.w, box.h};
+    SDL_RenderSetClipRect(renderer_, &clip);
+    SDL_RenderFillRect(renderer_, &clip);
+    for (const DamageTracker::Drawn& drawn : damage_.drawn()) {
+      if (drawn.box.intersects(box)) drawSprite(drawn);
+    }
+  }
+  SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
-void SceneRenderer::drawSprite(Sprite& sprite, float opacity) {
-  Texture* texture = sprite.getTexture();
-  if (texture == nullptr || !texture->valid() || opacity <= 0.0f) return;
+void SceneRenderer::drawSprite(const DamageTracker::Drawn& drawn) {
+  Texture* texture = drawn.sprite->getTexture();
+  if (texture == nullptr || !texture->valid() || drawn.opacity <= 0.0f) return;
   SDL_Texture* uploaded = textureFor(*texture);
   if (uploaded == nullptr) return;
 
-  const std::array<Vec2, 4> quad = nodeQuadInPixels(sprite, viewport_);
-  const Uint8 alpha = toByte(opacity);
+  const std::array<Vec2, 4>& quad = drawn.quad;
+  const Uint8 alpha = toByte(drawn.opacity);
 
   // Sides along the picture's width (u) and height (v), in output pixels.
   const Vec2 u{quad[1].x - quad[0].x, quad[1].y - quad[0].y};
@@ -153,20 +203,28 @@ void SceneRenderer::drawSprite(Sprite& sprite, float opacity) {
                                           ? SDL_BLENDMODE_NONE
                                           : SDL_BLENDMODE_BLEND);
     if (std::fabs(degrees) < 1e-4 && flip == SDL_FLIP_NONE) {
-      // Drawn at another size than its own, the picture is copied from a scaled copy.
+      // Drawn at another size than its own, the picture is copied from a scaled copy, to whole
+      // pixels: a plain copy of pixels either way.
       const int w = static_cast<int>(std::lround(lengthU));
       const int h = static_cast<int>(std::lround(lengthV));
+      const SDL_Rect pixels{static_cast<int>(std::lround(cx - static_cast<float>(w) / 2.0f)),
+                            static_cast<int>(std::lround(cy - static_cast<float>(h) / 2.0f)), w,
+                            h};
       auto* mine = static_cast<UploadedTexture*>(texture->backend.get());
       SDL_Texture* scaled = nullptr;
+      SDL_Rect source{};
       if (w != texture->getPixelsWide() || h != texture->getPixelsHigh()) {
-        scaled = mine->scaledTo(renderer_, PictureCache::instance().get(texture->getPath()), w, h);
+        scaled = mine->scaledTo(renderer_, PictureCache::instance().get(texture->getPath()), w, h,
+                                source);
       }
       if (scaled != nullptr) {
         SDL_SetTextureAlphaMod(scaled, alpha);
         SDL_SetTextureBlendMode(scaled, opaqueTexture(*texture) && alpha == 255
                                             ? SDL_BLENDMODE_NONE
                                             : SDL_BLENDMODE_BLEND);
-        SDL_RenderCopyF(renderer_, scaled, nullptr, &target);
+        SDL_RenderCopy(renderer_, scaled, &source, &pixels);
+      } else if (w == texture->getPixelsWide() && h == texture->getPixelsHigh()) {
+        SDL_RenderCopy(renderer_, uploaded, nullptr, &pixels);
       } else {
         SDL_RenderCopyF(renderer_, uploaded, nullptr, &target);
       }

@@ -15,6 +15,9 @@ class Renderer {
   // Where the scene lands in the output, and the output's size in pixels: the engine's fit,
   // handed over whenever the output changes (a renderer without an output ignores it).
   virtual void setViewport(const Viewport& /*viewport*/, Size /*outputPixels*/) {}
+  // What the output shows is lost or stale: a renderer that redraws only what changed draws
+  // the next frame whole.
+  virtual void invalidate() {}
 };
 
 }  // namespace engine

@@ -3,7 +3,9 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
+#include "engine/Damage.h"
 #include "engine/Node.h"
 #include "engine/Renderer.h"
 #include "engine/Sprite.h"
@@ -15,6 +17,8 @@ struct SDL_Texture;
 
 namespace engine::desktop {
 
+using engine::DamageTracker;
+using engine::PixelRect;
 using engine::Viewport;
 
 // The four corners of a node's content rectangle on the output, through the core's
@@ -33,19 +37,30 @@ class SceneRenderer : public engine::Renderer {
   SceneRenderer(const SceneRenderer&) = delete;
   SceneRenderer& operator=(const SceneRenderer&) = delete;
 
-  void setViewport(const Viewport& viewport, Size /*outputPixels*/) override {
-    viewport_ = viewport;
-  }
+  void setViewport(const Viewport& viewport, Size outputPixels) override;
   const Viewport& viewport() const { return viewport_; }
-  void drawScene(engine::Scene* scene) override;  // clears, draws; the caller presents
+  // Draws the frame; the caller presents. Whole, or (with damage drawing) only what changed.
+  void drawScene(engine::Scene* scene) override;
+  void invalidate() override { damage_.invalidate(); }
   std::uint64_t spritesDrawn() const { return spritesDrawn_; }  // in the last drawScene
 
+  // Redraw only the damage (DamageTracker) of each frame: for an output that keeps what was
+  // drawn on it (a software surface). Off: every frame is drawn whole.
+  void setDamageDrawing(bool on);
+  // What the last drawScene drew: the whole output (true), or redrawn() only.
+  bool drewWhole() const { return drewWhole_; }
+  const std::vector<PixelRect>& redrawn() const { return damage_.damage(); }
+
  private:
-  void drawSprite(Sprite& sprite, float opacity);
+  void drawSprite(const DamageTracker::Drawn& drawn);
   SDL_Texture* textureFor(Texture& texture);
 
   SDL_Renderer* renderer_;
   Viewport viewport_;
+  Size output_{1136.0f, 640.0f};
+  DamageTracker damage_;
+  bool damageDrawing_ = false;
+  bool drewWhole_ = true;
   std::uint64_t id_;
   std::shared_ptr<int> alive_;  // textures uploaded here check it before freeing themselves
   std::uint64_t spritesDrawn_ = 0;
