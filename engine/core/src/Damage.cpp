@@ -16,11 +16,35 @@ constexpr float kBleed = 2.0f;
 constexpr long long kMergeSlack = 64 * 64;
 
 bool sameDrawing(const DamageTracker::Drawn& a, const DamageTracker::Drawn& b) {
-  return a.texture == b.texture && a.quad == b.quad && a.opacity == b.opacity &&
-         a.after == b.after;
+  if (a.texture != b.texture || a.after != b.after) return false;
+  if (a.upright && b.upright) {
+    return *a.upright == *b.upright && opacityByte(a.opacity) == opacityByte(b.opacity);
+  }
+  return a.quad == b.quad && a.opacity == b.opacity;
 }
 
 }  // namespace
+
+std::optional<PixelRect> uprightPixels(const std::array<Vec2, 4>& quad) {
+  const Vec2 u{quad[1].x - quad[0].x, quad[1].y - quad[0].y};
+  const Vec2 v{quad[3].x - quad[0].x, quad[3].y - quad[0].y};
+  const float lengthU = std::hypot(u.x, u.y);
+  const float lengthV = std::hypot(v.x, v.y);
+  if (lengthU < 1e-3f || lengthV < 1e-3f) return std::nullopt;
+  if (std::fabs(u.y) >= 1e-4f || std::fabs(v.x) >= 1e-4f || u.x <= 0.0f || v.y >= 0.0f) {
+    return std::nullopt;
+  }
+  const float cx = (quad[0].x + quad[2].x) / 2.0f;
+  const float cy = (quad[0].y + quad[2].y) / 2.0f;
+  const auto w = static_cast<int>(std::lround(lengthU));
+  const auto h = static_cast<int>(std::lround(lengthV));
+  return PixelRect{static_cast<int>(std::lround(cx - static_cast<float>(w) / 2.0f)),
+                   static_cast<int>(std::lround(cy - static_cast<float>(h) / 2.0f)), w, h};
+}
+
+std::uint8_t opacityByte(float opacity) {
+  return static_cast<std::uint8_t>(std::clamp(opacity * 255.0f + 0.5f, 0.0f, 255.0f));
+}
 
 PixelRect PixelRect::united(const PixelRect& other) const {
   if (empty()) return other;
@@ -75,17 +99,24 @@ bool DamageTracker::update(Node& scene, const Viewport& viewport, Size outputPix
     const int x1 = static_cast<int>(std::ceil(clampEdge(right + kBleed)));
     const int y1 = static_cast<int>(std::ceil(clampEdge(bottom + kBleed)));
     drawn.box = PixelRect{x0, y0, x1 - x0, y1 - y0}.intersected(output);
+    if (wholePixels_) {
+      drawn.upright = uprightPixels(drawn.quad);
+      // Drawn to whole pixels, it touches its rectangle and nothing else.
+      if (drawn.upright) {
+        const PixelRect& r = *drawn.upright;
+        drawn.box = PixelRect{r.x - 1, r.y - 1, r.w + 2, r.h + 2}.intersected(output);
+      }
+    }
     drawn.opacity = opacity;
     drawn.after = previous;
     previous = &sprite;
     now_.push_back(drawn);
   });
 
-  const bool sameOutput = output_.width == outputPixels.width &&
-                          output_.height == outputPixels.height &&
-                          viewport_.offset.x == viewport.offset.x &&
-                          viewport_.offset.y == viewport.offset.y &&
-                          viewport_.pixelsPerPoint == viewport.pixelsPerPoint;
+  const bool sameOutput =
+      output_.width == outputPixels.width && output_.height == outputPixels.height &&
+      viewport_.offset.x == viewport.offset.x && viewport_.offset.y == viewport.offset.y &&
+      viewport_.pixelsPerPoint == viewport.pixelsPerPoint;
   output_ = outputPixels;
   viewport_ = viewport;
   if (!valid_ || !sameOutput) {

@@ -142,8 +142,12 @@ bool DesktopWindow::makeRenderer(std::string* error) {
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(renderer_, &info) == 0) {
     vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   }
   sceneRenderer_ = std::make_unique<SceneRenderer>(renderer_, Viewport{});
+  // SDL's software renderer draws into a surface that keeps what was drawn (the window's
+  // framebuffer, or the off-screen surface): each frame redraws only what changed.
+  sceneRenderer_->setDamageDrawing(software_);
   return true;
 }
 
@@ -299,6 +303,15 @@ void DesktopWindow::present() {
     SDL_GL_SwapWindow(window_);
   } else if (surface_ != nullptr) {
     SDL_RenderFlush(renderer_);
+  } else if (software_ && !sceneRenderer_->drewWhole()) {
+    // Only the redrawn boxes go to the screen: the window's framebuffer holds the rest.
+    SDL_RenderFlush(renderer_);
+    const std::vector<PixelRect>& boxes = sceneRenderer_->redrawn();
+    rects_.clear();
+    for (const PixelRect& box : boxes) rects_.push_back({box.x, box.y, box.w, box.h});
+    if (!rects_.empty()) {
+      SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
+    }
   } else {
     SDL_RenderPresent(renderer_);
   }

@@ -41,8 +41,8 @@ class UploadedTexture : public engine::TextureBackendData {
       const int wide = std::max(capacityW_, w);
       const int high = std::max(capacityH_, h);
       dropScaled();
-      scaled_ =
-          SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, wide, high);
+      scaled_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                  wide, high);
       if (scaled_ == nullptr) return nullptr;
       capacityW_ = wide;
       capacityH_ = high;
@@ -100,8 +100,18 @@ bool opaqueTexture(const Texture& texture) {
   return mine != nullptr && mine->opaque();
 }
 
-Uint8 toByte(float unit) {
-  return static_cast<Uint8>(std::clamp(unit * 255.0f + 0.5f, 0.0f, 255.0f));
+// A sprite that paints every pixel of the box with its own opaque pixels: an opaque picture at
+// full opacity, upright and unscaled or scaled by a copy, whose drawn rectangle holds the box.
+bool coversOpaquely(const DamageTracker::Drawn& drawn, const PixelRect& box) {
+  const Texture* texture = drawn.texture;
+  if (texture == nullptr || drawn.opacity < 1.0f || !opaqueTexture(*texture)) return false;
+  const std::array<Vec2, 4>& q = drawn.quad;
+  const bool upright = q[0].y == q[1].y && q[1].x == q[2].x && q[0].x < q[1].x && q[2].y < q[1].y;
+  if (!upright) return false;
+  // The rectangle drawn, to whole pixels as it is drawn, less one pixel all round.
+  return q[0].x + 1.0f <= static_cast<float>(box.x) && q[2].y + 1.0f <= static_cast<float>(box.y) &&
+         static_cast<float>(box.x + box.w) + 1.0f <= q[1].x &&
+         static_cast<float>(box.y + box.h) + 1.0f <= q[0].y;
 }
 
 }  // namespace
@@ -118,12 +128,6 @@ std::array<Vec2, 4> nodeQuadInPixels(const Node& node, const Viewport& viewport)
   return quad;
 }
 
-SceneRenderer::SceneRenderer(SDL_Renderer* renderer, Viewport viewport)
-    : renderer_(renderer),
-      viewport_(viewport),
-      id_(nextRendererId++),
-      alive_(std::make_shared<int>(0)) {}
-
 SceneRenderer::~SceneRenderer() = default;
 
 void SceneRenderer::setViewport(const Viewport& viewport, Size outputPixels) {
@@ -135,6 +139,14 @@ void SceneRenderer::setViewport(const Viewport& viewport, Size outputPixels) {
 void SceneRenderer::setDamageDrawing(bool on) {
   damageDrawing_ = on;
   damage_.invalidate();
+}
+
+SceneRenderer::SceneRenderer(SDL_Renderer* renderer, Viewport viewport)
+    : renderer_(renderer),
+      viewport_(viewport),
+      id_(nextRendererId++),
+      alive_(std::make_shared<int>(0)) {
+  damage_.setWholePixels(true);  // upright pictures are drawn to whole pixels
 }
 
 void SceneRenderer::drawScene(engine::Scene* scene) {
@@ -154,14 +166,22 @@ void SceneRenderer::drawScene(engine::Scene* scene) {
     for (const DamageTracker::Drawn& drawn : damage_.drawn()) drawSprite(drawn);
     return;
   }
-  // Each damaged box cleared and drawn again, clipped to it, with every sprite over it.
+  // Each damaged box drawn again, clipped to it, from the last sprite that covers it whole
+  // with opaque pixels (a background: what lies under it cannot show), or cleared first.
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  const std::vector<DamageTracker::Drawn>& drawn = damage_.drawn();
   for (const PixelRect& box : damage_.damage()) {
     const SDL_Rect clip{box.x, box.y, box.w, box.h};
     SDL_RenderSetClipRect(renderer_, &clip);
-    SDL_RenderFillRect(renderer_, &clip);
-    for (const DamageTracker::Drawn& drawn : damage_.drawn()) {
-      if (drawn.box.intersects(box)) drawSprite(drawn);
+    std::size_t first = drawn.size();
+    while (first > 0 && !coversOpaquely(drawn[first - 1], box)) --first;
+    if (first == 0) {
+      SDL_RenderFillRect(renderer_, &clip);
+    } else {
+      --first;
+    }
+    for (std::size_t i = first; i < drawn.size(); ++i) {
+      if (drawn[i].box.intersects(box)) drawSprite(drawn[i]);
     }
   }
   SDL_RenderSetClipRect(renderer_, nullptr);
@@ -174,7 +194,32 @@ void SceneRenderer::drawSprite(const DamageTracker::Drawn& drawn) {
   if (uploaded == nullptr) return;
 
   const std::array<Vec2, 4>& quad = drawn.quad;
-  const Uint8 alpha = toByte(drawn.opacity);
+  const Uint8 alpha = opacityByte(drawn.opacity);
+  // An opaque picture at full opacity is copied without blending: the same pixels, cheaper.
+  const SDL_BlendMode blend =
+      opaqueTexture(*texture) && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+
+  if (const std::optional<PixelRect> upright = uprightPixels(quad)) {
+    // Upright (most of what the game draws): a copy to whole pixels, from a copy scaled to its
+    // size when it is drawn at another size than its own; a plain copy of pixels either way,
+    // which SDL's software renderer does as a clipped blit.
+    const SDL_Rect pixels{upright->x, upright->y, upright->w, upright->h};
+    SDL_Texture* source = uploaded;
+    SDL_Rect part{0, 0, texture->getPixelsWide(), texture->getPixelsHigh()};
+    if (upright->w != part.w || upright->h != part.h) {
+      auto* mine = static_cast<UploadedTexture*>(texture->backend.get());
+      if (SDL_Texture* scaled =
+              mine->scaledTo(renderer_, PictureCache::instance().get(texture->getPath()),
+                             upright->w, upright->h, part)) {
+        source = scaled;
+      }  // else SDL scales the picture itself
+    }
+    SDL_SetTextureAlphaMod(source, alpha);
+    SDL_SetTextureBlendMode(source, blend);
+    SDL_RenderCopy(renderer_, source, source == uploaded ? nullptr : &part, &pixels);
+    ++spritesDrawn_;
+    return;
+  }
 
   // Sides along the picture's width (u) and height (v), in output pixels.
   const Vec2 u{quad[1].x - quad[0].x, quad[1].y - quad[0].y};
@@ -186,9 +231,8 @@ void SceneRenderer::drawSprite(const DamageTracker::Drawn& drawn) {
   const bool alongAxes = (std::fabs(u.y) < 1e-4f && std::fabs(v.x) < 1e-4f) ||
                          (std::fabs(u.x) < 1e-4f && std::fabs(v.y) < 1e-4f);
   if (std::fabs(cosine) < 1e-4f && alongAxes) {
-    // A rectangle along the axes (most of what the game draws), perhaps turned by quarter
-    // turns or mirrored: a copy, which SDL's software renderer does as a clipped blit. (Its
-    // triangles take such a quad for a plain blit and lose the turn.)
+    // Turned by quarter turns or mirrored: SDL's turning copy, a clipped blit of the turned
+    // picture. (Its triangles take such a quad for a plain blit and lose the turn.)
     const float cx = (quad[0].x + quad[2].x) / 2.0f;
     const float cy = (quad[0].y + quad[2].y) / 2.0f;
     const SDL_FRect target{cx - lengthU / 2.0f, cy - lengthV / 2.0f, lengthU, lengthV};
@@ -198,39 +242,8 @@ void SceneRenderer::drawSprite(const DamageTracker::Drawn& drawn) {
     const float turnedVy = (-u.y * v.x + u.x * v.y) / lengthU;
     const auto flip = turnedVy > 0.0f ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE;
     SDL_SetTextureAlphaMod(uploaded, alpha);
-    // An opaque picture at full opacity is copied without blending: the same pixels, cheaper.
-    SDL_SetTextureBlendMode(uploaded, opaqueTexture(*texture) && alpha == 255
-                                          ? SDL_BLENDMODE_NONE
-                                          : SDL_BLENDMODE_BLEND);
-    if (std::fabs(degrees) < 1e-4 && flip == SDL_FLIP_NONE) {
-      // Drawn at another size than its own, the picture is copied from a scaled copy, to whole
-      // pixels: a plain copy of pixels either way.
-      const int w = static_cast<int>(std::lround(lengthU));
-      const int h = static_cast<int>(std::lround(lengthV));
-      const SDL_Rect pixels{static_cast<int>(std::lround(cx - static_cast<float>(w) / 2.0f)),
-                            static_cast<int>(std::lround(cy - static_cast<float>(h) / 2.0f)), w,
-                            h};
-      auto* mine = static_cast<UploadedTexture*>(texture->backend.get());
-      SDL_Texture* scaled = nullptr;
-      SDL_Rect source{};
-      if (w != texture->getPixelsWide() || h != texture->getPixelsHigh()) {
-        scaled = mine->scaledTo(renderer_, PictureCache::instance().get(texture->getPath()), w, h,
-                                source);
-      }
-      if (scaled != nullptr) {
-        SDL_SetTextureAlphaMod(scaled, alpha);
-        SDL_SetTextureBlendMode(scaled, opaqueTexture(*texture) && alpha == 255
-                                            ? SDL_BLENDMODE_NONE
-                                            : SDL_BLENDMODE_BLEND);
-        SDL_RenderCopy(renderer_, scaled, &source, &pixels);
-      } else if (w == texture->getPixelsWide() && h == texture->getPixelsHigh()) {
-        SDL_RenderCopy(renderer_, uploaded, nullptr, &pixels);
-      } else {
-        SDL_RenderCopyF(renderer_, uploaded, nullptr, &target);
-      }
-    } else {
-      SDL_RenderCopyExF(renderer_, uploaded, nullptr, &target, degrees, nullptr, flip);
-    }
+    SDL_SetTextureBlendMode(uploaded, blend);
+    SDL_RenderCopyExF(renderer_, uploaded, nullptr, &target, degrees, nullptr, flip);
   } else {
     // Turned by other angles, or skewed by a turned parent with uneven scales: two textured
     // triangles, which put the corners where the transform says (SDL's software copy with

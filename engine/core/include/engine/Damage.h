@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/Node.h"
@@ -20,13 +21,19 @@ struct PixelRect {
   long long area() const { return static_cast<long long>(w) * h; }
   bool empty() const { return w <= 0 || h <= 0; }
   bool intersects(const PixelRect& other) const {
-    return x < other.x + other.w && other.x < x + w && y < other.y + other.h &&
-           other.y < y + h;
+    return x < other.x + other.w && other.x < x + w && y < other.y + other.h && other.y < y + h;
   }
   PixelRect united(const PixelRect& other) const;
   PixelRect intersected(const PixelRect& other) const;
   bool operator==(const PixelRect&) const = default;
 };
+
+// Where an upright picture (neither turned nor mirrored) lands at whole pixels, for a renderer
+// that draws such pictures to whole pixels: its size rounded, its centre rounded; nothing for
+// any other corners (bottom-left, bottom-right, top-right, top-left, on the output).
+std::optional<PixelRect> uprightPixels(const std::array<Vec2, 4>& quad);
+// An opacity of 0 to 1 as the byte a renderer blends with.
+std::uint8_t opacityByte(float opacity);
 
 // What changed on the output between two drawings of a scene, found from the drawing-order
 // walk: every visible sprite that moved, was scaled, turned, faded, changed picture, appeared
@@ -43,9 +50,15 @@ class DamageTracker {
     const Texture* texture = nullptr;
     std::array<Vec2, 4> quad;  // the corners on the output, as the renderer draws them
     float opacity = 1.0f;
-    const Sprite* after = nullptr;  // the sprite drawn before it
-    PixelRect box;                  // every pixel the sprite may touch
+    const Sprite* after = nullptr;     // the sprite drawn before it
+    PixelRect box;                     // every pixel the sprite may touch
+    std::optional<PixelRect> upright;  // where it lands at whole pixels, when it is upright
   };
+
+  // The renderer draws upright pictures to whole pixels (uprightPixels) with whole opacity
+  // bytes: a sprite that moved, grew or faded by less than that drew the same pixels, and
+  // damages nothing.
+  void setWholePixels(bool on) { wholePixels_ = on; }
 
   // The walk of this frame. False: draw the output whole (the first frame, after
   // invalidate(), a new output, or damage over most of it); true: redraw damage() only
@@ -73,6 +86,7 @@ class DamageTracker {
   Size output_;
   Viewport viewport_;
   bool valid_ = false;
+  bool wholePixels_ = false;
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Touch.h"
 #include "engine/Types.h"
@@ -12,6 +13,7 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Surface;
+struct SDL_Rect;
 union SDL_Event;
 
 namespace engine {
@@ -86,6 +88,8 @@ class DesktopWindow {
   SDL_Surface* surface_ = nullptr;
   bool videoStarted_ = false;
   bool vsync_ = false;
+  bool software_ = false;        // SDL's software renderer: it draws only what changed
+  std::vector<SDL_Rect> rects_;  // scratch: the boxes a present puts on screen
   Size scenePoints_{1136.0f, 640.0f};
   std::unique_ptr<SceneRenderer> sceneRenderer_;
   void* glContext_ = nullptr;
