@@ -264,6 +264,8 @@ struct FakeEgl {
   EGLint nextSwapError = EGL_SUCCESS;
   EGLint lastError = EGL_SUCCESS;
   bool terminated = false;
+  const char* extensions = "EGL_KHR_image_base";
+  EGLint bufferAge = 0;  // what EGL_BUFFER_AGE_EXT answers
 };
 FakeEgl* egl = nullptr;
 int eglObject = 0;
@@ -314,11 +316,37 @@ EglTable fakeEgl() {
     return egl->lastError == EGL_SUCCESS ? EGL_TRUE : EGL_FALSE;
   };
   t.querySurface = [](EGLDisplay, EGLSurface, EGLint attribute, EGLint* value) -> EGLBoolean {
-    *value = attribute == EGL_WIDTH ? 2400 : 1080;
+    constexpr EGLint kBufferAge = 0x313D;
+    *value = attribute == kBufferAge ? egl->bufferAge : attribute == EGL_WIDTH ? 2400 : 1080;
     return EGL_TRUE;
   };
   t.getError = []() -> EGLint { return egl->lastError; };
+  t.queryString = [](EGLDisplay, EGLint) -> const char* { return egl->extensions; };
   return t;
+}
+
+// The buffer's age is asked of a device that tells it, and is 0 (draw whole) on one that
+// does not.
+TEST(EglSurface, TheBuffersAgeIsTheDevicesWhereItTellsIt) {
+  FakeEgl device;
+  egl = &device;
+  Quiet quiet;
+  engine::setObserver(&quiet);
+  const auto window = reinterpret_cast<EGLNativeWindowType>(&eglObject);
+  device.bufferAge = 2;
+  {
+    EglSurface surface(fakeEgl(), {8, 8, 8, 8, 24, 8}, [](bool) {});
+    ASSERT_TRUE(surface.open(window, nullptr));
+    EXPECT_EQ(surface.bufferAge(), 0) << "no EGL_EXT_buffer_age";
+  }
+  device.extensions = "EGL_KHR_image_base EGL_EXT_buffer_age EGL_KHR_partial_update";
+  {
+    EglSurface surface(fakeEgl(), {8, 8, 8, 8, 24, 8}, [](bool) {});
+    EXPECT_EQ(surface.bufferAge(), 0) << "no surface yet";
+    ASSERT_TRUE(surface.open(window, nullptr));
+    EXPECT_EQ(surface.bufferAge(), 2);
+  }
+  engine::setObserver(nullptr);
 }
 
 TEST(EglSurface, ALostContextIsMadeAnewAndABadSurfaceToo) {

@@ -177,6 +177,44 @@ TEST_F(Gles2Drawing, ConsecutiveSpritesOfOnePictureShareADrawCall) {
   engine::Director::getInstance()->reset();
 }
 
+// Where the buffer still holds the last frame (EGL's buffer age 1), drawing only what changed,
+// under a scissor, gives the frame drawn whole: the animated main menu, every frame of ten
+// seconds (its entrance, wobbles, the walking Santa and bursts of stars).
+TEST_F(Gles2Drawing, AKeptBufferRedrawnUnderAScissorIsTheFrameDrawnWhole) {
+  auto& gl = static_cast<engine::gles2::Gles2Renderer&>(window_.drawing());
+  engine::Scene* scene = engine::Scene::create();
+  scene->addChild(MainMenu::create());
+  engine::Director* director = engine::Director::getInstance();
+  director->setRenderer(&gl);
+  director->runWithScene(scene);
+  int partly = 0;
+  int frames = 0;
+  std::string failure;
+  for (int i = 0; i < 600 && failure.empty(); ++i) {
+    gl.setBufferAge(1);  // nothing is swapped here: the buffer keeps what was drawn
+    director->runFrame(1.0 / 60);
+    if (!director->lastFrameDrew()) continue;
+    ++frames;
+    if (!gl.drewWhole()) ++partly;
+    engine::desktop::Frame scissored;
+    engine::desktop::Frame whole;
+    std::string error;
+    ASSERT_TRUE(window_.readFrame(scissored, &error)) << error;
+    gl.setBufferAge(0);  // the same frame drawn whole
+    gl.drawScene(scene);
+    ASSERT_TRUE(window_.readFrame(whole, &error)) << error;
+    if (scissored.argb != whole.argb) {
+      std::size_t differ = 0;
+      for (std::size_t p = 0; p < whole.argb.size(); ++p)
+        differ += scissored.argb[p] != whole.argb[p];
+      failure = "frame " + std::to_string(i) + ": " + std::to_string(differ) + " pixels differ";
+    }
+  }
+  director->setRenderer(nullptr);
+  EXPECT_EQ(failure, "");
+  EXPECT_GT(partly, frames / 2) << "most of " << frames << " frames drew only what changed";
+}
+
 // A finger on a window drawn with GL lands on the GL drawable's pixel under it, as with SDL's
 // renderer.
 TEST_F(Gles2Drawing, PointsMapToTheDrawablesPixels) {

@@ -146,6 +146,7 @@ EglTable deviceEgl() {
   t.swapBuffers = &eglSwapBuffers;
   t.querySurface = &eglQuerySurface;
   t.getError = &eglGetError;
+  t.queryString = &eglQueryString;
   return t;
 }
 
@@ -304,6 +305,8 @@ class AndroidPlatform : public Platform {
   // What a frame is, and whether another callback is wanted, is the engine's.
   void frameAt(std::int64_t nanos, int longBits) {
     if (!lifecycle_.framesWanted() || !egl_.ready()) return;
+    // Where the device keeps the buffers' contents, only what changed is drawn.
+    renderer_->setBufferAge(egl_.bufferAge());
     const Engine::FrameResult frame = engine_->displayFrame(frameTime_.seconds(nanos, longBits));
     if (frame.present && egl_.present()) engine_->presented();
     if (frame.callAgain) postFrame();

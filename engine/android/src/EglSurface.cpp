@@ -1,5 +1,6 @@
 #include "engine/android/EglSurface.h"
 
+#include <cstring>
 #include <utility>
 
 #include "engine/Log.h"
@@ -24,6 +25,10 @@ bool EglSurface::makeContext() {
       engine::warning("no EGL display: nothing can be drawn");
       return false;
     }
+    const char* extensions =
+        egl_.queryString != nullptr ? egl_.queryString(display_, EGL_EXTENSIONS) : nullptr;
+    bufferAgeKnown_ =
+        extensions != nullptr && std::strstr(extensions, "EGL_EXT_buffer_age") != nullptr;
   }
   if (config_ == nullptr) {
     const EGLint wanted[] = {EGL_RENDERABLE_TYPE,
@@ -132,6 +137,16 @@ bool EglSurface::present() {
   }
   engine::warning("the frame could not be shown (EGL error 0x%x)", error);
   return false;
+}
+
+int EglSurface::bufferAge() const {
+  constexpr EGLint kBufferAge = 0x313D;  // EGL_BUFFER_AGE_EXT
+  EGLint age = 0;
+  if (!bufferAgeKnown_ || surface_ == EGL_NO_SURFACE ||
+      egl_.querySurface(display_, surface_, kBufferAge, &age) != EGL_TRUE) {
+    return 0;
+  }
+  return age;
 }
 
 void EglSurface::size(EGLint& width, EGLint& height) const {

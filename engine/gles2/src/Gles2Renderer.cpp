@@ -158,6 +158,7 @@ bool Gles2Renderer::init(std::string* error) {
 void Gles2Renderer::setViewport(const Viewport& viewport, Size outputPixels) {
   viewport_ = viewport;
   output_ = outputPixels;
+  invalidate();
 }
 
 // Puts a sprite into the batch; a new picture (or a full batch) sends the batch first.
@@ -184,13 +185,52 @@ void Gles2Renderer::addSprite(Sprite& sprite, const AffineTransform& world, floa
   ++spritesDrawn_;
 }
 
+void Gles2Renderer::invalidate() {
+  damage_.invalidate();
+  history_.clear();
+  historyWhole_.clear();
+}
+
 void Gles2Renderer::drawScene(Scene* scene) {
   drawCalls_ = 0;
   spritesDrawn_ = 0;
   glViewport(0, 0, static_cast<GLsizei>(output_.width), static_cast<GLsizei>(output_.height));
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  // What to draw: the damage since the frame the buffer holds, when it holds one and every
+  // frame since is known; else the whole output.
+  const bool known = scene != nullptr && damage_.update(*scene, viewport_, output_);
+  region_.clear();
+  bool partly = known && bufferAge_ >= 1 && bufferAge_ - 1 <= static_cast<int>(history_.size());
+  if (partly) {
+    region_ = damage_.damage();
+    for (int i = 0; i < bufferAge_ - 1; ++i) {
+      if (historyWhole_[static_cast<std::size_t>(i)]) partly = false;
+      const auto& older = history_[static_cast<std::size_t>(i)];
+      region_.insert(region_.end(), older.begin(), older.end());
+    }
+  }
+  history_.insert(history_.begin(), known ? damage_.damage() : std::vector<PixelRect>{});
+  historyWhole_.insert(historyWhole_.begin(), !known);
+  if (history_.size() > kHistory) {
+    history_.pop_back();
+    historyWhole_.pop_back();
+  }
+  drewWhole_ = !partly;
+  if (!partly) region_.clear();
+  if (partly && region_.empty()) return;  // nothing changed: the buffer holds the frame
+  if (partly) {
+    // One scissor around every changed box: GL clips the drawing to it.
+    PixelRect box = region_.front();
+    for (const PixelRect& r : region_) box = box.united(r);
+    region_.assign(1, box);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(box.x, static_cast<GLint>(output_.height) - box.y - box.h, box.w, box.h);
+  }
   glClear(GL_COLOR_BUFFER_BIT);
-  if (scene == nullptr || program_ == 0) return;
+  if (scene == nullptr || program_ == 0) {
+    glDisable(GL_SCISSOR_TEST);
+    return;
+  }
   glUseProgram(program_);
   glUniform1i(samplerUniform_, 0);
   glActiveTexture(GL_TEXTURE0);
@@ -215,6 +255,7 @@ void Gles2Renderer::drawScene(Scene* scene) {
     addSprite(sprite, world, opacity);
   });
   flush();
+  glDisable(GL_SCISSOR_TEST);
 }
 
 void Gles2Renderer::flush() {

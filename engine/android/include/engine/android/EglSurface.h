@@ -23,6 +23,8 @@ struct EglTable {
   EGLBoolean (*swapBuffers)(EGLDisplay, EGLSurface) = nullptr;
   EGLBoolean (*querySurface)(EGLDisplay, EGLSurface, EGLint, EGLint*) = nullptr;
   EGLint (*getError)() = nullptr;
+  // Optional (null: the surface's contents after a swap are never known).
+  const char* (*queryString)(EGLDisplay, EGLint) = nullptr;
 };
 
 // The window's EGL surface and the context the renderer draws with, kept as a device needs:
@@ -54,6 +56,9 @@ class EglSurface {
   bool present();
   // The surface's size in pixels (0 x 0 without one).
   void size(EGLint& width, EGLint& height) const;
+  // How many frames ago the buffer about to be drawn was drawn (EGL_EXT_buffer_age), or 0:
+  // unknown, or no such extension (the frame is drawn whole).
+  int bufferAge() const;
   int contextsMade() const { return contextsMade_; }
 
  private:
@@ -70,6 +75,7 @@ class EglSurface {
   EGLSurface surface_ = EGL_NO_SURFACE;
   EGLNativeWindowType window_{};
   int contextsMade_ = 0;
+  bool bufferAgeKnown_ = false;  // the display has EGL_EXT_buffer_age
 };
 
 }  // namespace engine::android

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Damage.h"
 #include "engine/Director.h"
 #include "engine/Sprite.h"
 #include "engine/Types.h"
@@ -44,7 +45,17 @@ class Gles2Renderer : public engine::Renderer {
   bool contextRenewed(std::string* error);
   // Where the scene goes in the output (letterboxed), and the output's size in pixels.
   void setViewport(const Viewport& viewport, Size outputPixels) override;
-  void drawScene(Scene* scene) override;  // clears and draws; the platform presents
+  // Draws the frame; the platform presents. Whole, or, where the buffer drawn into still holds
+  // an earlier frame (setBufferAge), only what changed since, under a scissor.
+  void drawScene(Scene* scene) override;
+  void invalidate() override;
+  // How many frames ago the buffer about to be drawn into was drawn, as EGL's buffer age says:
+  // 0, its contents are undefined (the frame is drawn whole: the default, as after a swap that
+  // does not preserve); 1, it holds the last frame; n, the frame n - 1 frames before that.
+  void setBufferAge(int age) { bufferAge_ = age; }
+  bool drewWhole() const { return drewWhole_; }  // the last drawScene
+  // The boxes the last drawScene drew, when not whole (output pixels, from the top left).
+  const std::vector<PixelRect>& scissored() const { return region_; }
 
   std::size_t drawCalls() const { return drawCalls_; }        // in the last drawScene
   std::size_t spritesDrawn() const { return spritesDrawn_; }  // in the last drawScene
@@ -72,6 +83,15 @@ class Gles2Renderer : public engine::Renderer {
   std::size_t uploads_ = 0;
   std::uint64_t id_;
   std::shared_ptr<int> alive_;  // textures made here check it before deleting themselves
+  // What changed, and what changed in the frames before (for a buffer that is older than the
+  // last frame): an empty entry with whole_ set is a frame drawn whole.
+  static constexpr int kHistory = 3;
+  DamageTracker damage_;
+  std::vector<std::vector<PixelRect>> history_;  // the newest first
+  std::vector<bool> historyWhole_;
+  std::vector<PixelRect> region_;
+  int bufferAge_ = 0;
+  bool drewWhole_ = true;
 };
 
 }  // namespace engine::gles2
