@@ -198,7 +198,8 @@ void Gles2Renderer::drawScene(Scene* scene) {
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   // What to draw: the damage since the frame the buffer holds, when it holds one and every
   // frame since is known; else the whole output.
-  const bool known = scene != nullptr && damage_.update(*scene, viewport_, output_);
+  // (A platform whose buffers never keep a frame, the page, tracks nothing.)
+  const bool known = tracking_ && scene != nullptr && damage_.update(*scene, viewport_, output_);
   region_.clear();
   bool partly = known && bufferAge_ >= 1 && bufferAge_ - 1 <= static_cast<int>(history_.size());
   if (partly) {

@@ -52,7 +52,10 @@ class Gles2Renderer : public engine::Renderer {
   // How many frames ago the buffer about to be drawn into was drawn, as EGL's buffer age says:
   // 0, its contents are undefined (the frame is drawn whole: the default, as after a swap that
   // does not preserve); 1, it holds the last frame; n, the frame n - 1 frames before that.
-  void setBufferAge(int age) { bufferAge_ = age; }
+  void setBufferAge(int age) {
+    bufferAge_ = age;
+    if (age > 0) tracking_ = true;
+  }
   bool drewWhole() const { return drewWhole_; }  // the last drawScene
   // The boxes the last drawScene drew, when not whole (output pixels, from the top left).
   const std::vector<PixelRect>& scissored() const { return region_; }
@@ -91,6 +94,7 @@ class Gles2Renderer : public engine::Renderer {
   std::vector<bool> historyWhole_;
   std::vector<PixelRect> region_;
   int bufferAge_ = 0;
+  bool tracking_ = false;  // a buffer has ever been known to keep a frame: damage is tracked
   bool drewWhole_ = true;
 };
 
