@@ -15,3 +15,4 @@ void eglSwapBuffers(void) {}
 void eglDestroyContext(void) {}
 void eglTerminate(void) {}
 void eglGetError(void) {}
+void eglQueryString(void) {}

@@ -27,6 +27,8 @@ void glUseProgram(void) {}
 void glUniform1i(void) {}
 void glActiveTexture(void) {}
 void glEnable(void) {}
+void glDisable(void) {}
+void glScissor(void) {}
 void glBlendFuncSeparate(void) {}
 void glEnableVertexAttribArray(void) {}
 void glVertexAttribPointer(void) {}
