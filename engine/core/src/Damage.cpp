@@ -25,6 +25,18 @@ bool sameDrawing(const DamageTracker::Drawn& a, const DamageTracker::Drawn& b) {
 
 }  // namespace
 
+std::array<Vec2, 4> nodeQuadInPixels(const Node& node, const Viewport& viewport) {
+  const AffineTransform toWorld = node.getNodeToWorldTransform();
+  const Size size = node.getContentSize();
+  const std::array<Vec2, 4> corners{Vec2{0.0f, 0.0f}, Vec2{size.width, 0.0f},
+                                    Vec2{size.width, size.height}, Vec2{0.0f, size.height}};
+  std::array<Vec2, 4> quad;
+  for (std::size_t i = 0; i < corners.size(); ++i) {
+    quad[i] = viewport.worldToPixel(toWorld.apply(corners[i]));
+  }
+  return quad;
+}
+
 std::optional<PixelRect> uprightPixels(const std::array<Vec2, 4>& quad) {
   const Vec2 u{quad[1].x - quad[0].x, quad[1].y - quad[0].y};
   const Vec2 v{quad[3].x - quad[0].x, quad[3].y - quad[0].y};
@@ -77,20 +89,16 @@ bool DamageTracker::update(Node& scene, const Viewport& viewport, Size outputPix
     Drawn drawn;
     drawn.sprite = &sprite;
     drawn.texture = sprite.getTexture();
-    const AffineTransform toWorld = sprite.getNodeToWorldTransform();
-    const Size size = sprite.getContentSize();
-    const std::array<Vec2, 4> corners{Vec2{0.0f, 0.0f}, Vec2{size.width, 0.0f},
-                                      Vec2{size.width, size.height}, Vec2{0.0f, size.height}};
-    float left = 0;
-    float top = 0;
-    float right = 0;
-    float bottom = 0;
-    for (std::size_t i = 0; i < corners.size(); ++i) {
-      drawn.quad[i] = viewport.worldToPixel(toWorld.apply(corners[i]));
-      left = i == 0 ? drawn.quad[i].x : std::min(left, drawn.quad[i].x);
-      right = i == 0 ? drawn.quad[i].x : std::max(right, drawn.quad[i].x);
-      top = i == 0 ? drawn.quad[i].y : std::min(top, drawn.quad[i].y);
-      bottom = i == 0 ? drawn.quad[i].y : std::max(bottom, drawn.quad[i].y);
+    drawn.quad = nodeQuadInPixels(sprite, viewport);
+    float left = drawn.quad[0].x;
+    float top = drawn.quad[0].y;
+    float right = left;
+    float bottom = top;
+    for (const Vec2& corner : drawn.quad) {
+      left = std::min(left, corner.x);
+      right = std::max(right, corner.x);
+      top = std::min(top, corner.y);
+      bottom = std::max(bottom, corner.y);
     }
     // A box beyond what an int holds is the whole output anyway.
     const auto clampEdge = [](float v) { return std::clamp(v, -1.0e6f, 1.0e6f); };

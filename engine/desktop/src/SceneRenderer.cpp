@@ -101,32 +101,17 @@ bool opaqueTexture(const Texture& texture) {
 }
 
 // A sprite that paints every pixel of the box with its own opaque pixels: an opaque picture at
-// full opacity, upright and unscaled or scaled by a copy, whose drawn rectangle holds the box.
+// full opacity, copied upright to whole pixels without blending, whose rectangle holds the box.
 bool coversOpaquely(const DamageTracker::Drawn& drawn, const PixelRect& box) {
   const Texture* texture = drawn.texture;
-  if (texture == nullptr || drawn.opacity < 1.0f || !opaqueTexture(*texture)) return false;
-  const std::array<Vec2, 4>& q = drawn.quad;
-  const bool upright = q[0].y == q[1].y && q[1].x == q[2].x && q[0].x < q[1].x && q[2].y < q[1].y;
-  if (!upright) return false;
-  // The rectangle drawn, to whole pixels as it is drawn, less one pixel all round.
-  return q[0].x + 1.0f <= static_cast<float>(box.x) && q[2].y + 1.0f <= static_cast<float>(box.y) &&
-         static_cast<float>(box.x + box.w) + 1.0f <= q[1].x &&
-         static_cast<float>(box.y + box.h) + 1.0f <= q[0].y;
+  if (texture == nullptr || !drawn.upright || opacityByte(drawn.opacity) != 255 ||
+      !opaqueTexture(*texture)) {
+    return false;
+  }
+  return drawn.upright->intersected(box) == box;
 }
 
 }  // namespace
-
-std::array<Vec2, 4> nodeQuadInPixels(const Node& node, const Viewport& viewport) {
-  const AffineTransform toWorld = node.getNodeToWorldTransform();
-  const Size size = node.getContentSize();
-  const std::array<Vec2, 4> corners{Vec2{0.0f, 0.0f}, Vec2{size.width, 0.0f},
-                                    Vec2{size.width, size.height}, Vec2{0.0f, size.height}};
-  std::array<Vec2, 4> quad;
-  for (std::size_t i = 0; i < corners.size(); ++i) {
-    quad[i] = viewport.worldToPixel(toWorld.apply(corners[i]));
-  }
-  return quad;
-}
 
 SceneRenderer::~SceneRenderer() = default;
 
@@ -158,8 +143,9 @@ void SceneRenderer::drawScene(engine::Scene* scene) {
     return;
   }
   // One walk: each sprite's corners from its node-to-world transform, the one the hit tests
-  // use, and what changed since the last frame.
-  const bool partly = damage_.update(*scene, viewport_, output_) && damageDrawing_;
+  // use, and (with damage drawing) what changed since the last frame.
+  if (!damageDrawing_) damage_.invalidate();  // drawn whole: nothing to compare
+  const bool partly = damage_.update(*scene, viewport_, output_);
   drewWhole_ = !partly;
   if (!partly) {
     SDL_RenderClear(renderer_);
@@ -199,7 +185,8 @@ void SceneRenderer::drawSprite(const DamageTracker::Drawn& drawn) {
   const SDL_BlendMode blend =
       opaqueTexture(*texture) && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
 
-  if (const std::optional<PixelRect> upright = uprightPixels(quad)) {
+  // (The damage tracker worked out where an upright picture lands: setWholePixels.)
+  if (const std::optional<PixelRect>& upright = drawn.upright) {
     // Upright (most of what the game draws): a copy to whole pixels, from a copy scaled to its
     // size when it is drawn at another size than its own; a plain copy of pixels either way,
     // which SDL's software renderer does as a clipped blit.

@@ -187,8 +187,7 @@ void Gles2Renderer::addSprite(Sprite& sprite, const AffineTransform& world, floa
 
 void Gles2Renderer::invalidate() {
   damage_.invalidate();
-  history_.clear();
-  historyWhole_.clear();
+  frames_ = 0;
 }
 
 void Gles2Renderer::drawScene(Scene* scene) {
@@ -196,34 +195,30 @@ void Gles2Renderer::drawScene(Scene* scene) {
   spritesDrawn_ = 0;
   glViewport(0, 0, static_cast<GLsizei>(output_.width), static_cast<GLsizei>(output_.height));
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-  // What to draw: the damage since the frame the buffer holds, when it holds one and every
-  // frame since is known; else the whole output.
+  // What to draw: everything changed since the frame the buffer holds, when it holds one and
+  // every frame since is known; else the whole output.
   // (A platform whose buffers never keep a frame, the page, tracks nothing.)
-  const bool known = tracking_ && scene != nullptr && damage_.update(*scene, viewport_, output_);
-  region_.clear();
-  bool partly = known && bufferAge_ >= 1 && bufferAge_ - 1 <= static_cast<int>(history_.size());
-  if (partly) {
-    region_ = damage_.damage();
-    for (int i = 0; i < bufferAge_ - 1; ++i) {
-      if (historyWhole_[static_cast<std::size_t>(i)]) partly = false;
-      const auto& older = history_[static_cast<std::size_t>(i)];
-      region_.insert(region_.end(), older.begin(), older.end());
-    }
+  Drawing now;
+  now.whole = !(tracking_ && scene != nullptr && damage_.update(*scene, viewport_, output_));
+  if (!now.whole) {
+    for (const PixelRect& box : damage_.damage()) now.changed = now.changed.united(box);
   }
-  history_.insert(history_.begin(), known ? damage_.damage() : std::vector<PixelRect>{});
-  historyWhole_.insert(historyWhole_.begin(), !known);
-  if (history_.size() > kHistory) {
-    history_.pop_back();
-    historyWhole_.pop_back();
+  bool partly = !now.whole && bufferAge_ >= 1 && bufferAge_ - 1 <= frames_;
+  scissored_ = now.changed;
+  for (int i = 0; partly && i < bufferAge_ - 1; ++i) {
+    const Drawing& older = history_[static_cast<std::size_t>(i)];
+    partly = !older.whole;
+    scissored_ = scissored_.united(older.changed);
   }
+  std::copy_backward(history_.begin(), history_.end() - 1, history_.end());
+  history_.front() = now;
+  frames_ = std::min(frames_ + 1, kHistory);
   drewWhole_ = !partly;
-  if (!partly) region_.clear();
-  if (partly && region_.empty()) return;  // nothing changed: the buffer holds the frame
+  if (!partly) scissored_ = {};
+  if (partly && scissored_.empty()) return;  // nothing changed: the buffer holds the frame
   if (partly) {
     // One scissor around every changed box: GL clips the drawing to it.
-    PixelRect box = region_.front();
-    for (const PixelRect& r : region_) box = box.united(r);
-    region_.assign(1, box);
+    const PixelRect& box = scissored_;
     glEnable(GL_SCISSOR_TEST);
     glScissor(box.x, static_cast<GLint>(output_.height) - box.y - box.h, box.w, box.h);
   }

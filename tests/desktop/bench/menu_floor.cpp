@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "GameApplication.h"
+#include "engine/Damage.h"
 #include "engine/DrawingOrder.h"
 #include "engine/Engine.h"
 #include "engine/Game.h"

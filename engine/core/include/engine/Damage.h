@@ -28,6 +28,11 @@ struct PixelRect {
   bool operator==(const PixelRect&) const = default;
 };
 
+// The four corners of a node's content rectangle on the output, through the core's
+// node-to-world transform (the one the hit tests use): bottom-left, bottom-right, top-right,
+// top-left of the picture.
+std::array<Vec2, 4> nodeQuadInPixels(const Node& node, const Viewport& viewport);
+
 // Where an upright picture (neither turned nor mirrored) lands at whole pixels, for a renderer
 // that draws such pictures to whole pixels: its size rounded, its centre rounded; nothing for
 // any other corners (bottom-left, bottom-right, top-right, top-left, on the output).

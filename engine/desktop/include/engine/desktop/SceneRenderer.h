@@ -21,10 +21,7 @@ using engine::DamageTracker;
 using engine::PixelRect;
 using engine::Viewport;
 
-// The four corners of a node's content rectangle on the output, through the core's
-// node-to-world transform (the one the hit tests use): bottom-left, bottom-right, top-right,
-// top-left of the picture.
-std::array<Vec2, 4> nodeQuadInPixels(const Node& node, const Viewport& viewport);
+using engine::nodeQuadInPixels;
 
 // Draws the scene graph with an SDL renderer: every visible sprite in drawing order, with its
 // opacity multiplied through the parent chain. Pictures are uploaded once per renderer and kept

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -57,8 +58,9 @@ class Gles2Renderer : public engine::Renderer {
     if (age > 0) tracking_ = true;
   }
   bool drewWhole() const { return drewWhole_; }  // the last drawScene
-  // The boxes the last drawScene drew, when not whole (output pixels, from the top left).
-  const std::vector<PixelRect>& scissored() const { return region_; }
+  // The box the last drawScene drew under its scissor, when not whole (output pixels, from the
+  // top left; empty when nothing changed).
+  const PixelRect& scissored() const { return scissored_; }
 
   std::size_t drawCalls() const { return drawCalls_; }        // in the last drawScene
   std::size_t spritesDrawn() const { return spritesDrawn_; }  // in the last drawScene
@@ -86,13 +88,17 @@ class Gles2Renderer : public engine::Renderer {
   std::size_t uploads_ = 0;
   std::uint64_t id_;
   std::shared_ptr<int> alive_;  // textures made here check it before deleting themselves
-  // What changed, and what changed in the frames before (for a buffer that is older than the
-  // last frame): an empty entry with whole_ set is a frame drawn whole.
+  // What the frames before changed, for a buffer older than the last frame: a frame drawn
+  // whole, or the box around what it changed (empty: nothing).
+  struct Drawing {
+    bool whole = true;
+    PixelRect changed;
+  };
   static constexpr int kHistory = 3;
   DamageTracker damage_;
-  std::vector<std::vector<PixelRect>> history_;  // the newest first
-  std::vector<bool> historyWhole_;
-  std::vector<PixelRect> region_;
+  std::array<Drawing, kHistory> history_;  // the newest first
+  int frames_ = 0;                         // how many of them are known
+  PixelRect scissored_;
   int bufferAge_ = 0;
   bool tracking_ = false;  // a buffer has ever been known to keep a frame: damage is tracked
   bool drewWhole_ = true;
