@@ -64,7 +64,7 @@ bool ScriptedRun::supports(Command::Kind kind) const {
 }
 
 int ScriptedRun::perform(const Command& c, std::string& error) {
-  if (platform_ == nullptr) return 0;  // checking only
+  if (platform_ == nullptr) return 0;  // outside run() there is no platform to drive
   Engine& engine = platform_->engine();
   bool going = true;
   switch (c.kind) {
