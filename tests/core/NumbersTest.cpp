@@ -1,5 +1,7 @@
 #include "engine/Numbers.h"
 
+#include "CommaLocale.h"
+
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -82,6 +84,38 @@ TEST(Numbers, ParseDecimalTakesWhatScriptsWrite) {
       EXPECT_EQ(value, c.value) << c.text;
     }
   }
+}
+
+// A host may set a locale that writes a half as "0,5" (a JVM on glibc in Germany does): the
+// texts written and read stay the same, both with and without the standard library's own
+// conversions. Floats read to the nearest float, so the largest one as written reads back.
+TEST(Numbers, TheSameTextsInACommaDecimalLocale) {
+  const pmp::test::CommaLocale comma;
+  ASSERT_TRUE(comma.active()) << "no comma-decimal locale could be had";
+  EXPECT_EQ(engine::shortestText(0.7f), "0.7");
+  EXPECT_EQ(engine::detail::portableShortestText(0.7f), "0.7");
+  EXPECT_EQ(engine::detail::portableShortestText(1.0f / 60.0f), "0.016666668");
+  EXPECT_EQ(engine::detail::portableShortestText(2.5e-7), "2.5e-07");
+  const struct {
+    const char* text;
+    double value;
+  } cases[] = {{"0.5", 0.5}, {"0.7", 0.7}, {"-3.25", -3.25}, {"1e-3", 1e-3}, {".5", 0.5}};
+  for (const auto& c : cases) {
+    double d = 0;
+    EXPECT_TRUE(engine::parseDecimal(c.text, d)) << c.text;
+    EXPECT_EQ(d, c.value) << c.text;
+    float f = 0;
+    EXPECT_TRUE(engine::parseDecimal(c.text, f)) << c.text;
+    EXPECT_EQ(f, static_cast<float>(c.value)) << c.text;
+  }
+  double d = 0;
+  EXPECT_FALSE(engine::parseDecimal("0,5", d));
+  float f = 0;
+  const float largest = std::numeric_limits<float>::max();
+  ASSERT_TRUE(engine::parseDecimal(engine::shortestText(largest), f));
+  EXPECT_EQ(f, largest);
+  EXPECT_FALSE(engine::parseDecimal("3.5e+38", f));  // beyond a float
+  EXPECT_TRUE(engine::parseDecimal("3.5e+38", d));   // not beyond a double
 }
 
 }  // namespace

@@ -7,15 +7,24 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "CommaLocale.h"
 #include "engine/Observer.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string textOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
 
 class WarningRecorder : public engine::EngineObserver {
  public:
@@ -169,9 +178,6 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"Binary", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "binary"},
         BadFile{"Foreign", "[settings]\nSoundOn=1\n", "not a store file"},
         BadFile{"OtherVersion", "# pocket-melody-parade store 7\n# end\n", "unsupported"},
-        BadFile{"BadValue", kHead + "SoundOn=yes\n# end\n", "line 2: the value"},
-        BadFile{"NumberOutOfRange", kHead + "Volume=1e999\n# end\n", "line 2: the value"},
-        BadFile{"NotANumber", kHead + "Volume=nan\n# end\n", "line 2: the value"},
         BadFile{"NoEquals", kHead + "SoundOn\n# end\n", "line 2: not a key=value"},
         BadFile{"EmptyKey", kHead + "=true\n# end\n", "line 2: empty key"},
         BadFile{"BadEscape", kHead + "Sound%4=true\n# end\n", "escape"},
@@ -189,24 +195,123 @@ TEST_F(FileStoreTest, AFolderInPlaceOfTheFileIsAWarningNotACrash) {
   EXPECT_NE(recorder_.warnings[0].find("cannot be read"), std::string::npos);
 }
 
-TEST_F(FileStoreTest, AFailedWriteWarnsAndLeavesTheOldFileAsItWas) {
-  write(kHead + "SoundOn=false\n# end\n");
-  const std::string before = read();
-  engine::FileStore store(path_);
-  // Something that cannot be opened for writing stands where the new file goes.
-  fs::create_directory(path_ + ".tmp");
+// A flush that cannot write (its folder gone) says so once, however often it is tried, leaves
+// the old file as it was and keeps the values for the next try, which succeeds once it can.
+TEST_F(FileStoreTest, AFailedWriteWarnsOnceAndLeavesTheOldFileAsItWas) {
+  fs::create_directory(dir_ / "settings");
+  const std::string path = (dir_ / "settings" / "store.txt").string();
+  std::ofstream(path, std::ios::binary) << kHead << "SoundOn=false\n# end\n";
+  engine::FileStore store(path);
+  fs::rename(dir_ / "settings", dir_ / "away");
   store.setBoolForKey("SoundOn", true);
+  store.flush();
   store.flush();
   EXPECT_FALSE(store.lastFlushSucceeded());
   ASSERT_EQ(recorder_.warnings.size(), 1u);
   EXPECT_NE(recorder_.warnings[0].find("unchanged"), std::string::npos);
-  EXPECT_EQ(read(), before);
   EXPECT_TRUE(store.getBoolForKey("SoundOn", false));  // kept for the next try
+  EXPECT_EQ(fs::directory_iterator(dir_ / "away")->path().filename(), "store.txt");
+  EXPECT_FALSE(
+      engine::FileStore((dir_ / "away" / "store.txt").string()).getBoolForKey("SoundOn", true));
 
-  fs::remove(path_ + ".tmp");
+  fs::rename(dir_ / "away", dir_ / "settings");
   store.flush();
   EXPECT_TRUE(store.lastFlushSucceeded());
-  EXPECT_TRUE(engine::FileStore(path_).getBoolForKey("SoundOn", false));
+  EXPECT_TRUE(engine::FileStore(path).getBoolForKey("SoundOn", false));
+  EXPECT_EQ(recorder_.warnings.size(), 1u);
+}
+
+// Whatever stands where an older build put its temporary file, a link to another file or a
+// folder, is left alone: the flush writes the store, never through the link, and says nothing.
+TEST_F(FileStoreTest, ALinkOrAFolderNamedLikeTheTemporaryFileIsLeftAlone) {
+  const std::string victim = (dir_ / "victim.txt").string();
+  std::ofstream(victim, std::ios::binary) << "someone else's file\n";
+  for (const bool link : {true, false}) {
+    SCOPED_TRACE(link ? "a link" : "a folder");
+    const std::string tmp = path_ + ".tmp";
+    if (link) {
+      fs::create_symlink(victim, tmp);
+    } else {
+      fs::create_directory(tmp);
+    }
+    {
+      engine::FileStore store(path_);
+      store.setBoolForKey("SoundOn", link);
+      store.flush();
+      store.flush();
+      EXPECT_TRUE(store.lastFlushSucceeded());
+    }
+    EXPECT_EQ(engine::FileStore(path_).getBoolForKey("SoundOn", !link), link);
+    EXPECT_FALSE(fs::is_symlink(path_));
+    EXPECT_EQ(link ? fs::is_symlink(tmp) : fs::is_directory(tmp), true);
+    EXPECT_EQ(textOf(victim), "someone else's file\n");
+    EXPECT_TRUE(recorder_.warnings.empty()) << recorder_.warnings.front();
+    // Nothing of the flush is left beside the store.
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir_)) ++entries;
+    EXPECT_EQ(entries, 3u);  // the store, the victim, and what stands at .tmp
+    fs::remove(tmp);
+  }
+}
+
+// A value that cannot be read costs that key alone, with one warning: every other choice the
+// file holds is read.
+TEST_F(FileStoreTest, AValueThatCannotBeReadCostsOnlyItsKey) {
+  for (const char* bad : {"yes", "1e999", "nan", "inf", "-inf", "0,7"}) {
+    SCOPED_TRACE(bad);
+    recorder_.warnings.clear();
+    write(kHead + "ParentGate=true\nVolume=" + bad + "\nSoundOn=false\n# end\n");
+    engine::FileStore store(path_);
+    EXPECT_TRUE(store.getBoolForKey("ParentGate", false));
+    EXPECT_FALSE(store.getBoolForKey("SoundOn", true));
+    EXPECT_EQ(store.getFloatForKey("Volume", 0.25f), 0.25f);
+    EXPECT_EQ(store.values().size(), 2u);
+    ASSERT_EQ(recorder_.warnings.size(), 1u);
+    EXPECT_NE(recorder_.warnings[0].find("line 3: the value of \"Volume\""), std::string::npos)
+        << recorder_.warnings[0];
+  }
+}
+
+// The store writes only what it reads back: every finite float, the largest too, round-trips;
+// infinities and NaN are refused at the call with a warning, and the key keeps what it held.
+TEST_F(FileStoreTest, OnlyNumbersThatReadBackAreWritten) {
+  const float largest = std::numeric_limits<float>::max();
+  {
+    engine::FileStore store(path_);
+    store.setFloatForKey("Largest", largest);
+    store.setFloatForKey("Smallest", -std::numeric_limits<float>::denorm_min());
+    store.setFloatForKey("Volume", 0.5f);
+    for (const float bad :
+         {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+          std::numeric_limits<float>::quiet_NaN()}) {
+      store.setFloatForKey("Volume", bad);
+    }
+    EXPECT_EQ(store.getFloatForKey("Volume", 0.0f), 0.5f);
+    EXPECT_EQ(recorder_.warnings.size(), 3u);
+    store.flush();
+  }
+  recorder_.warnings.clear();
+  engine::FileStore again(path_);
+  EXPECT_TRUE(recorder_.warnings.empty()) << recorder_.warnings.front();
+  EXPECT_EQ(again.getFloatForKey("Largest", 0.0f), largest);
+  EXPECT_EQ(again.getFloatForKey("Smallest", 0.0f), -std::numeric_limits<float>::denorm_min());
+  EXPECT_EQ(again.getFloatForKey("Volume", 0.0f), 0.5f);
+}
+
+// A host that set a comma-decimal locale changes nothing: the file is written and read with a
+// point, as on every other machine.
+TEST_F(FileStoreTest, TheFileIsTheSameInEveryLocale) {
+  const pmp::test::CommaLocale comma;
+  ASSERT_TRUE(comma.active()) << "no comma-decimal locale could be had";
+  {
+    engine::FileStore store(path_);
+    store.setFloatForKey("Volume", 0.7f);
+    store.flush();
+  }
+  EXPECT_EQ(read(), kHead + "Volume=0.7\n# end\n");
+  engine::FileStore again(path_);
+  EXPECT_EQ(again.getFloatForKey("Volume", 0.0f), 0.7f);
+  EXPECT_TRUE(recorder_.warnings.empty());
 }
 
 TEST_F(FileStoreTest, AFolderThatDoesNotExistIsAWarningOnFlush) {
@@ -296,8 +401,12 @@ TEST_F(FileStoreTest, ASecondDamagedFileLeavesTheFirstKeptAside) {
 TEST_F(FileStoreTest, ATemporaryFileLeftByAKilledRunIsRemovedAtStart) {
   write(kHead + "SoundOn=true\n# end\n");
   std::ofstream(path_ + ".tmp", std::ios::binary) << kHead << "SoundOn=fa";
+  std::ofstream(path_ + ".tmp.a1B2c3", std::ios::binary) << kHead << "SoundOn=fa";
+  std::ofstream(path_ + ".tmp.notes", std::ios::binary) << "not ours";  // not a flush's name
   engine::FileStore store(path_);
   EXPECT_FALSE(fs::exists(path_ + ".tmp"));
+  EXPECT_FALSE(fs::exists(path_ + ".tmp.a1B2c3"));
+  EXPECT_TRUE(fs::exists(path_ + ".tmp.notes"));
   EXPECT_TRUE(store.getBoolForKey("SoundOn", false));
   EXPECT_TRUE(recorder_.warnings.empty());
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "CommaLocale.h"
 #include "Melodies.h"
 #include "PlayAreaStage.h"
 
@@ -47,6 +48,23 @@ const Melodies& Tunes() {
     return parsed;
   }();
   return tunes;
+}
+
+// The melodies file reads the same whatever locale the host set: its beats ("0.5") are not
+// read as 0 where a half is written "0,5".
+TEST(Melodies, ReadTheSameInACommaDecimalLocale) {
+  const pmp::test::CommaLocale comma;
+  ASSERT_TRUE(comma.active()) << "no comma-decimal locale could be had";
+  Melodies parsed;
+  std::string error;
+  ASSERT_TRUE(ParseMelodies(ProjectMelodies(), parsed, error)) << error;
+  ASSERT_EQ(parsed.size(), Tunes().size());
+  for (const auto& [song, tune] : Tunes()) {
+    ASSERT_EQ(parsed.at(song).size(), tune.size()) << song;
+    for (std::size_t i = 0; i < tune.size(); ++i) {
+      EXPECT_EQ(parsed.at(song)[i].beats, tune[i].beats) << song << " note " << i;
+    }
+  }
 }
 
 class PlayAlong : public ::testing::Test {

@@ -1,30 +1,46 @@
 #include "engine/Numbers.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
+
+#include "fast_float_all.h"
 
 namespace engine {
 
 namespace {
 
+// printf writes the decimal point of the process's locale (a host may have set one with a
+// comma): the text is made the same in every locale by putting the point back.
+void pointAsWritten(char* text) {
+  for (char* c = text; *c != '\0'; ++c) {
+    if (*c == ',') *c = '.';
+  }
+}
+
 // Digits in printf's %e form with `precision` digits after the point.
 std::string scientific(double value, int precision) {
   char text[64];
   std::snprintf(text, sizeof text, "%.*e", precision, value);
+  pointAsWritten(text);
   return text;
+}
+
+// Reads a whole decimal text, the same in every locale; false if anything is left over.
+template <class T>
+bool readWhole(const std::string& text, T& value) {
+  const char* end = text.data() + text.size();
+  const auto result = fast_float::from_chars(text.data(), end, value);
+  return result.ec == std::errc() && result.ptr == end;
 }
 
 template <class T>
 bool readsBack(const std::string& text, T value) {
-  if constexpr (sizeof(T) == sizeof(float)) {
-    return std::strtof(text.c_str(), nullptr) == value;
-  } else {
-    return std::strtod(text.c_str(), nullptr) == value;
-  }
+  T read{};
+  return readWhole(text, read) && read == value;
 }
 
 template <class T>
@@ -53,6 +69,7 @@ std::string portableShortest(T value) {
   const int places = digits - 1 - exponent;
   char fixed[400];
   std::snprintf(fixed, sizeof fixed, "%.*f", places > 0 ? places : 0, wide);
+  pointAsWritten(fixed);
   // printf's %e keeps at least two exponent digits ("1e-05"), as std::to_chars does; a
   // mantissa of one digit has no point.
   return std::strlen(fixed) <= exp.size() ? std::string(fixed) : exp;
@@ -89,7 +106,11 @@ std::string portableShortestText(float value) {
 }
 }  // namespace detail
 
-bool parseDecimal(const std::string& text, double& value) {
+namespace {
+
+// The grammar of parseDecimal: an optional '-', digits with an optional point, an optional
+// exponent; nothing else.
+bool isDecimal(const std::string& text) {
   std::size_t i = 0;
   const std::size_t n = text.size();
   if (i < n && text[i] == '-') ++i;
@@ -108,13 +129,25 @@ bool parseDecimal(const std::string& text, double& value) {
     if (expDigits == 0) return false;
     i = at;
   }
-  if (i != n) return false;
-  errno = 0;
-  const double parsed = std::strtod(text.c_str(), nullptr);
-  if (errno == ERANGE && std::isinf(parsed)) return false;
-  if (!std::isfinite(parsed)) return false;
+  return i == n;
+}
+
+template <class T>
+bool parseAs(const std::string& text, T& value) {
+  T parsed{};
+  if (!isDecimal(text) || !readWhole(text, parsed) || !std::isfinite(parsed)) return false;
   value = parsed;
   return true;
+}
+
+}  // namespace
+
+bool parseDecimal(const std::string& text, double& value) {
+  return parseAs(text, value);
+}
+
+bool parseDecimal(const std::string& text, float& value) {
+  return parseAs(text, value);
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine/Audio.h"
+#include "engine/Log.h"
 #include "engine/MemoryStore.h"
 #include "engine/Numbers.h"
 #include "engine/Store.h"
@@ -56,13 +57,17 @@ bool parseStoreValue(const std::string& text, StoreValue& value) {
     value = text == "true";
     return true;
   }
-  double number = 0.0;
-  if (!parseDecimal(text, number) || !std::isfinite(number) ||
-      std::abs(number) > std::numeric_limits<float>::max()) {
-    return false;
-  }
-  value = static_cast<float>(number);
+  float number = 0.0f;
+  if (!parseDecimal(text, number)) return false;
+  value = number;
   return true;
+}
+
+bool storableNumber(const std::string& key, float value) {
+  if (std::isfinite(value)) return true;
+  warning("store: %s is not a number that can be kept; \"%s\" keeps what it held",
+          shortestText(value).c_str(), key.c_str());
+  return false;
 }
 
 }  // namespace engine

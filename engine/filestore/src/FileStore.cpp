@@ -1,8 +1,11 @@
 #include "engine/FileStore.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include <cerrno>
 #include <cstring>
@@ -105,8 +108,10 @@ std::string formatStoreFile(const StoreValues& values) {
   return text;
 }
 
-bool parseStoreFile(const std::string& text, StoreValues& values, std::string& error) {
+bool parseStoreFile(const std::string& text, StoreValues& values, std::string& error,
+                    std::string* leftOut) {
   values.clear();
+  if (leftOut != nullptr) leftOut->clear();
   const auto fail = [&](std::string what) {
     values.clear();
     error = std::move(what);
@@ -152,13 +157,18 @@ bool parseStoreFile(const std::string& text, StoreValues& values, std::string& e
     const std::size_t equals = line.rfind('=');
     if (equals == std::string_view::npos) return fail(where + "not a key=value line");
     const std::string_view valueText = line.substr(equals + 1);
-    StoreValue value;
-    if (!parseStoreValue(std::string(valueText), value)) {
-      return fail(where + "the value is neither true, false nor a number");
-    }
     std::string key;
     if (!unescapeKey(line.substr(0, equals), key)) return fail(where + "bad %XX escape in the key");
     if (key.empty()) return fail(where + "empty key");
+    StoreValue value;
+    if (!parseStoreValue(std::string(valueText), value)) {
+      // One value that cannot be read (a number out of a float's range, a word) costs that key,
+      // not every other choice the file holds.
+      if (leftOut == nullptr) return fail(where + "the value is neither true, false nor a number");
+      if (!leftOut->empty()) *leftOut += "; ";
+      *leftOut += where + "the value of \"" + key + "\" is neither true, false nor a number";
+      continue;
+    }
     if (!values.emplace(std::move(key), value).second) return fail(where + "the key is repeated");
   }
   if (!ended) return fail("the file is truncated (no \"# end\" line)");
@@ -204,11 +214,34 @@ FileStore::FileStore(std::string path) : path_(std::move(path)) {
         path_.c_str());
     return;
   }
-  // A temporary file left by a run that was killed during a flush is of no use to anyone.
-  const std::string temporary = file_ + ".tmp";
-  struct stat info {};
-  if (::lstat(temporary.c_str(), &info) == 0 && S_ISREG(info.st_mode)) ::unlink(temporary.c_str());
+  removeLeftTemporaries();
   load();
+}
+
+// A temporary file left by a run that was killed during a flush is of no use to anyone: the
+// plain files named like one are removed (an older build's "<file>.tmp" too). A link or a folder
+// of that name is someone else's and is left alone.
+void FileStore::removeLeftTemporaries() {
+  const std::string folder = directoryOf(file_);
+  const std::string name =
+      file_.substr(file_.rfind('/') == std::string::npos ? 0 : file_.rfind('/') + 1);
+  const std::string older = name + ".tmp";
+  const std::string prefix = older + ".";
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  std::vector<std::string> left;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string entryName = entry->d_name;
+    if (entryName == older || (entryName.size() == prefix.size() + kTemporarySuffix &&
+                               entryName.compare(0, prefix.size(), prefix) == 0)) {
+      left.push_back(folder + "/" + entryName);
+    }
+  }
+  ::closedir(dir);
+  for (const std::string& path : left) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) ::unlink(path.c_str());
+  }
 }
 
 void FileStore::unreadable(const std::string& fault) {
@@ -265,9 +298,15 @@ void FileStore::load() {
     return;
   }
   std::string error;
-  if (!parseStoreFile(text, values_, error)) {
+  std::string leftOut;
+  if (!parseStoreFile(text, values_, error, &leftOut)) {
     values_.clear();
     unreadable(error);
+    return;
+  }
+  if (!leftOut.empty()) {
+    engine::warning("store file %s: %s; that value is left out and the others are read",
+                    path_.c_str(), leftOut.c_str());
   }
 }
 
@@ -284,7 +323,7 @@ float FileStore::getFloatForKey(const std::string& key, float defaultValue) {
 }
 
 void FileStore::setFloatForKey(const std::string& key, float value) {
-  values_[key] = value;
+  if (storableNumber(key, value)) values_[key] = value;
 }
 
 void FileStore::flush() {
@@ -292,33 +331,39 @@ void FileStore::flush() {
     lastFlushOk_ = false;
     return;
   }
-  const std::string temporary = file_ + ".tmp";
   const std::string text = formatStoreFile(values_);
-  const auto fail = [&](const char* step, int error) {
-    engine::warning("store file %s: %s failed (%s); the file on disk is unchanged", path_.c_str(),
-                    step, errnoText(error).c_str());
+  // A failing disk is said once, not at every tap; every flush tries again, and the first that
+  // succeeds says nothing more.
+  const auto failed = [&](const char* step, int error) {
+    if (lastFlushOk_) {
+      engine::warning("store file %s: %s failed (%s); the file on disk is unchanged", path_.c_str(),
+                      step, errnoText(error).c_str());
+    }
     lastFlushOk_ = false;
   };
 
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return fail("creating the temporary file", errno);
+  // A name of its own, made afresh by this flush (never opened through a link, never a folder
+  // or a file someone left there), in the file's own folder so that the rename stays on one
+  // file system.
+  std::string temporary = file_ + ".tmp.XXXXXX";
+  const int fd = ::mkstemp(temporary.data());
+  if (fd < 0) return failed("creating the temporary file", errno);
+  ::fchmod(fd, 0644);  // what a file made by a plain open would have been given
+  const auto abandon = [&](const char* step, int error) {
+    ::unlink(temporary.c_str());
+    failed(step, error);
+  };
   if (!writeAll(fd, text)) {
     const int error = errno;
     ::close(fd);
-    ::unlink(temporary.c_str());
-    return fail("writing", error);
+    return abandon("writing", error);
   }
   if (::fsync(fd) != 0) {
     const int error = errno;
     ::close(fd);
-    ::unlink(temporary.c_str());
-    return fail("syncing", error);
+    return abandon("syncing", error);
   }
-  if (::close(fd) != 0) {
-    const int error = errno;
-    ::unlink(temporary.c_str());
-    return fail("closing", error);
-  }
+  if (::close(fd) != 0) return abandon("closing", errno);
   if (keepAside_) {
     // One copy, the first: a file kept aside is not replaced by a later damaged one (whoever
     // mends it wants the file the trouble started with).
@@ -326,26 +371,22 @@ void FileStore::flush() {
     struct stat info {};
     if (::lstat(aside.c_str(), &info) != 0 && ::rename(file_.c_str(), aside.c_str()) != 0 &&
         errno != ENOENT) {
-      const int error = errno;
-      ::unlink(temporary.c_str());
-      return fail("keeping the unreadable file aside", error);
+      return abandon("keeping the unreadable file aside", errno);
     }
     keepAside_ = false;
   }
-  if (::rename(temporary.c_str(), file_.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(temporary.c_str());
-    return fail("replacing the file", error);
-  }
+  if (::rename(temporary.c_str(), file_.c_str()) != 0) return abandon("replacing the file", errno);
   // The rename is only durable once the directory entry is on disk too.
   const int dir = ::open(directoryOf(file_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0 || ::fsync(dir) != 0) {
     const int error = errno;
     if (dir >= 0) ::close(dir);
-    engine::warning(
-        "store file %s: syncing its folder failed (%s); the new file may not survive "
-        "a power loss",
-        path_.c_str(), errnoText(error).c_str());
+    if (lastFlushOk_) {
+      engine::warning(
+          "store file %s: syncing its folder failed (%s); the new file may not survive "
+          "a power loss",
+          path_.c_str(), errnoText(error).c_str());
+    }
     lastFlushOk_ = false;
     return;
   }

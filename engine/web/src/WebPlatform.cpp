@@ -174,7 +174,7 @@ class PageStore : public KeyValueStore {
   }
   void setFloatForKey(const std::string& key, float value) override {
     events_.setFloat(key, value);
-    values_[key] = value;
+    if (storableNumber(key, value)) values_[key] = value;
   }
   void flush() override {
     events_.flush();

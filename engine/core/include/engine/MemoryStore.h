@@ -17,7 +17,9 @@ class MemoryStore : public KeyValueStore {
   float getFloatForKey(const std::string& key, float defaultValue) override {
     return storedOr(values_, key, defaultValue);
   }
-  void setFloatForKey(const std::string& key, float value) override { values_[key] = value; }
+  void setFloatForKey(const std::string& key, float value) override {
+    if (storableNumber(key, value)) values_[key] = value;
+  }
   void flush() override {}
   const StoreValues& values() const { return values_; }
   void clear() { values_.clear(); }

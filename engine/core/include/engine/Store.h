@@ -41,4 +41,8 @@ T storedOr(const StoreValues& values, const std::string& key, T defaultValue) {
 std::string storeValueText(const StoreValue& value);
 bool parseStoreValue(const std::string& text, StoreValue& value);
 
+// Whether a number may be stored: a store keeps only what it can read back, so a value that is
+// not finite is refused with a warning naming the key.
+bool storableNumber(const std::string& key, float value);
+
 }  // namespace engine
