@@ -71,14 +71,19 @@ std::vector<std::string> GameApplication::soundsToPreload() const {
 // The back key answers the grown-ups' panels first: it closes the question (nothing is called)
 // or leaves the parents' corner. On the main menu, where it would leave the app, it asks the
 // question first while the gate is on.
+// While a scene is leaving (its swap waits for the next frame) the back key is taken and does
+// nothing: a question asked over the leaving scene would go with it, unanswered, and the
+// system's back would leave past the gate.
 bool GameApplication::takesKey(const engine::GameKey& key) const {
   if (key.kind != engine::GameKey::Kind::Back) return false;
+  if (engine::Director::getInstance()->getNextScene() != nullptr) return true;
   if (ParentGate::Showing() != nullptr || ParentsCorner::Showing() != nullptr) return true;
   return dynamic_cast<MainMenu*>(design::runningLayer()) != nullptr && ParentGate::IsOn();
 }
 
 void GameApplication::keyPressed(const engine::GameKey& key) {
   if (key.kind != engine::GameKey::Kind::Back) return;
+  if (engine::Director::getInstance()->getNextScene() != nullptr) return;
   if (ParentGate* question = ParentGate::Showing()) {
     question->Back();
   } else if (ParentsCorner* corner = ParentsCorner::Showing()) {

@@ -147,7 +147,8 @@ void ParentGate::Ask() {
   Gate_First->setTexture(DigitPicture(first));
   Gate_Second->setTexture(DigitPicture(second));
 
-  scheduleOnce([this](float) { Close("timeout", nullptr); }, kTimeout, "ParentGateTimeout");
+  // The grown-up's 15 s are the clock's, however slowly frames come.
+  scheduleOnceOnClock([this](float) { Close("timeout", nullptr); }, kTimeout, "ParentGateTimeout");
   engine::report("parent-gate", {{"op", std::string("open")},
                                  {"for", std::string(ParentGateFor(what))},
                                  {"question", std::to_string(first) + "+" + std::to_string(second)},

@@ -52,9 +52,13 @@ class LockHold {
       if (!onLock(touches)) return;
       release();
       lock->runAction(engine::scaleTo(ParentsCorner::kHold, scale * kHoldGrowth));
-      lock->scheduleOnce(
+      // The parent's 2 s are the clock's, however slowly frames come.
+      lock->scheduleOnceOnClock(
           [=](float) {
             release();
+            // A question that came over the lock (the back key's) ended the hold: the finger
+            // under it belongs to that question now.
+            if (ParentGate::Showing() != nullptr) return;
             ParentGate::Guard(layer, ParentGate::For::Corner,
                               [layer] { ParentsCorner::Open(layer); });
           },

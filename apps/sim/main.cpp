@@ -142,6 +142,12 @@ class Simulator : public engine::script::Performer {
         break;
       case Command::Kind::Screenshot:
         return simScreenshot(platform_.windowSize(), c.text, error);
+      case Command::Kind::Key:
+        platform_.backKey();
+        break;
+      case Command::Kind::PixelsPerPoint:
+        platform_.setPixelsPerPoint(static_cast<float>(c.pixelsPerPoint));
+        break;
     }
     return 0;
   }

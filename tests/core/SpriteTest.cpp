@@ -80,6 +80,46 @@ TEST_F(SpriteTest, AFifoInPlaceOfAPictureIsAMissingPicture) {
   EXPECT_FALSE(readPictureSize((content_ / "fifo.png").string(), w, h));
 }
 
+// On a screen of 2 pixels a point the double-size picture stands in for its picture only when
+// it is exactly twice its size; any other (of another size, empty, foreign) is passed over for
+// the picture itself with one warning naming it, so the layout never changes.
+TEST_F(SpriteTest, ADoubleSizePictureIsTakenOnlyAtExactlyTwiceTheSize) {
+  std::filesystem::create_directories(content_ / "2x");
+  const struct {
+    const char* name;
+    std::string doubled;  // the bytes of 2x/red.png
+    int density;
+    const char* warning;  // part of the one warning; "" for none
+  } cases[] = {
+      {"twice", pngHeader(40, 20), 2, ""},
+      {"another size", pngHeader(1136, 640), 1,
+       "2x/red.png is 1136 x 640 pixels, not twice red.png's 20 x 10; red.png is drawn"},
+      {"half again", pngHeader(30, 15), 1, "not twice"},
+      {"empty", "", 1, "double-size picture unreadable: 2x/red.png"},
+      {"foreign", "GIF89a", 1, "double-size picture unreadable: 2x/red.png"},
+  };
+  engine::setPixelsPerPoint(2.0f);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile("2x/red.png", c.doubled);
+    director()->getTextureCache()->reset();
+    observer_.lines.clear();
+    for (int i = 0; i < 2; ++i) {
+      Sprite* sprite = Sprite::create("red.png");
+      EXPECT_EQ(sprite->getContentSize(), (Size{20, 10}));
+      EXPECT_EQ(sprite->getTexture()->getDensity(), c.density);
+      EXPECT_EQ(sprite->getTexture()->getPixelsWide(), 20 * c.density);
+    }
+    if (std::string(c.warning).empty()) {
+      EXPECT_TRUE(observer_.lines.empty()) << observer_.lines.front();
+    } else {
+      ASSERT_EQ(observer_.lines.size(), 1u);
+      EXPECT_NE(observer_.lines[0].find(c.warning), std::string::npos) << observer_.lines[0];
+    }
+  }
+  engine::setPixelsPerPoint(1.0f);
+}
+
 TEST_F(SpriteTest, RepicturingTakesTheNewSize) {
   Sprite* sprite = Sprite::create("red.png");
   sprite->setTexture("blue.jpg");

@@ -462,3 +462,110 @@ TEST(PictureDensity, DoubleSizePicturesLeaveTheSceneAsItIs) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every question that opens ends: passed, failed or timed out, never left on a scene that went.
+void ExpectEveryQuestionEnds(Game& game) {
+  const std::size_t ends = game.Gate("passed").size() + game.Gate("failed").size() +
+                           game.Gate("timeout").size();
+  EXPECT_EQ(game.Gate("open").size(), ends);
+}
+
+// The back key between a tap that changes the scene and the frame that shows the next one: the
+// scene that is leaving asks nothing (its question would go with it, unanswered), and the key
+// is taken all the same (the system's back would leave past the gate).
+TEST(BackKey, WhileTheSceneChangesAsksNothing) {
+  const struct {
+    const char* name;
+    bool fromPlayArea;
+    const char* button;
+    const char* arrives;
+  } cases[] = {{"the play button", false, "Bt_Play", "PlayArea"},
+               {"the back button", true, "Bt_Back", "MainMenu"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Game game({{"ParentGate", true}});
+    if (c.fromPlayArea) {
+      game.ToPlayArea();
+      game.OpenSettings();
+    }
+    game.platform.trace().clear();
+    game.Tap(c.button);
+    const engine::GameKey back{engine::GameKey::Kind::Back, 0};
+    EXPECT_TRUE(game.platform.engine().wantsKey(back));
+    game.platform.backKey();
+    EXPECT_TRUE(game.Gate("open").empty());
+    game.platform.advance(1.0);
+    EXPECT_EQ(game.Layer()->getName(), c.arrives);
+    EXPECT_EQ(game.Find("ParentGate"), nullptr);
+    EXPECT_EQ(game.platform.leaves(), 0);
+    // Once it has arrived the key works as ever: on the main menu it asks the question.
+    if (std::string(c.arrives) == "MainMenu") {
+      game.platform.backKey();
+      EXPECT_EQ(game.Gate("open").size(), 1u);
+      game.platform.advance(ParentGate::kTimeout + 0.5);
+    }
+    ExpectEveryQuestionEnds(game);
+  }
+}
+
+// A finger on the lock, then the back key's question over it, then the finger lifted: the
+// question is the back key's until it is answered, and the lock's hold asks nothing more.
+TEST(ParentsLock, AQuestionOverTheLockEndsItsHold) {
+  Game game({{"ParentGate", true}});
+  engine::Node* lock = game.Find("Bt_Parents");
+  ASSERT_NE(lock, nullptr);
+  const engine::Vec2 at = game.ViewCentre(lock);
+  game.platform.trace().clear();
+  game.platform.touch(engine::TouchPhase::Began, {at});
+  game.platform.advance(1.0);
+  game.platform.backKey();
+  ASSERT_EQ(game.Gate("open").size(), 1u);
+  EXPECT_EQ(game.Gate("open").front()->str("for"), "Back");
+  game.platform.advance(0.5);
+  game.platform.touch(engine::TouchPhase::Ended, {at});
+  game.platform.advance(2.0);
+  EXPECT_EQ(game.Gate("open").size(), 1u) << "no question for the corner";
+  EXPECT_TRUE(game.Gate("failed").empty());
+  EXPECT_NE(game.Find("ParentGate"), nullptr);
+  game.Answer();
+  EXPECT_EQ(game.Gate("passed").size(), 1u);
+  EXPECT_EQ(game.platform.leaves(), 1);
+  EXPECT_TRUE(game.platform.trace().find("parents-corner").empty());
+}
+
+// A tablet that draws 10 frames a second: the question still closes after 15 s of the clock
+// and a hold of 2 s on the clock still opens the corner's question (the frames' own time,
+// bounded a frame, would stretch both).
+TEST(SlowFrames, TheQuestionAndTheHoldKeepTheClock) {
+  Game game({{"ParentGate", true}});
+  double now = 1000.0;
+  const auto displayFor = [&](double seconds) {
+    for (const double end = now + seconds; now + 1e-9 < end;) {
+      now += 0.1;
+      game.platform.engine().displayFrame(now);
+    }
+  };
+  displayFor(1.0);
+  game.platform.trace().clear();
+  game.Tap("Bt_More");
+  ASSERT_EQ(game.Gate("open").size(), 1u);
+  displayFor(14.8);
+  EXPECT_TRUE(game.Gate("timeout").empty()) << "closed early";
+  displayFor(0.4);
+  EXPECT_EQ(game.Gate("timeout").size(), 1u) << "15 s of the clock have passed";
+
+  engine::Node* lock = game.Find("Bt_Parents");
+  ASSERT_NE(lock, nullptr);
+  const engine::Vec2 at = game.ViewCentre(lock);
+  game.platform.touch(engine::TouchPhase::Began, {at});
+  displayFor(1.8);
+  EXPECT_EQ(game.Gate("open").size(), 1u) << "asked early";
+  displayFor(0.4);
+  game.platform.touch(engine::TouchPhase::Ended, {at});
+  ASSERT_EQ(game.Gate("open").size(), 2u) << "2 s of the clock have passed";
+  EXPECT_EQ(game.Gate("open").back()->str("for"), "corner");
+}
+
+}  // namespace

@@ -56,6 +56,11 @@ TEST(SimScript, WellFormedLinesBecomeTheirCommands) {
   EXPECT_EQ(c->text, "Share");
   ASSERT_TRUE(parse("screenshot out.png"));
   EXPECT_EQ(c->text, "out.png");
+  ASSERT_TRUE(parse("key back"));
+  EXPECT_EQ(c->kind, Command::Kind::Key);
+  ASSERT_TRUE(parse("pixels-per-point 2.625"));
+  EXPECT_EQ(c->kind, Command::Kind::PixelsPerPoint);
+  EXPECT_EQ(c->pixelsPerPoint, 2.625);
 
   const struct {
     const char* line;
@@ -117,6 +122,13 @@ TEST(SimScript, MalformedLinesSayWhatIsWrong) {
       {"host-lacks", "one method name"},
       {"bridge-call-from-thread", "one wrapper name"},
       {"screenshot", "one file name"},
+      {"key", "the key's name"},
+      {"key home", "must be back"},
+      {"key back back", "the key's name"},
+      {"pixels-per-point", "pixels a point"},
+      {"pixels-per-point 0", "above 0 and at most 16"},
+      {"pixels-per-point -2", "above 0 and at most 16"},
+      {"pixels-per-point 2,5", "above 0 and at most 16"},
       // Beyond a float's range a coordinate would turn infinite on the way in.
       {"tap 1e39 -1e39", "bad number \"1e39\""},
       {"touch moved 5 -3.5e38", "bad number \"-3.5e38\""},

@@ -107,11 +107,15 @@ void Director::purgeTextureCache() {
 }
 
 void Director::runFrame(double dt) {
+  runFrame(dt, dt);
+}
+
+void Director::runFrame(double dt, double clockDt) {
   // Counted first: whatever this frame's call-backs do, they see getFrameCount() == this
   // frame's number (the first frame is 1).
   ++frames_;
   swapScene();
-  scheduler_.update(dt);
+  scheduler_.update(dt, clockDt);
   actions_.update(dt);
   lastFrameDrew_ = false;
   if (renderer_ != nullptr && running_ != nullptr &&

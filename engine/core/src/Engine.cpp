@@ -84,9 +84,13 @@ void Engine::launch() {
 // --- frames ---
 
 bool Engine::frame(double dt) {
+  return frame(dt, dt);
+}
+
+bool Engine::frame(double dt, double clockDt) {
   Director* director = Director::getInstance();
   if (!director->isAnimating()) return false;
-  director->runFrame(dt);
+  director->runFrame(dt, clockDt);
   return director->lastFrameDrew();
 }
 
@@ -101,7 +105,7 @@ Engine::FrameResult Engine::displayFrame(double now) {
   if (!pacer_.frameDue(now, interval)) return result;
   const double dt = pacer_.frameDelta(now, interval);
   if (animating()) platform_.frameStarts(now);
-  result.present = frame(dt);
+  result.present = frame(dt, pacer_.lastElapsed());
   // Nothing moves and the first frame is on screen: no more callbacks until something happens
   // (a still toy costs a tablet no battery; a browser hands a page without a frame loop a touch
   // at once).
@@ -119,7 +123,8 @@ Engine::FrameResult Engine::clockFrame(double now) {
     paced_ = true;
   }
   FrameResult result;
-  result.present = frame(pacer_.frameDelta(now, interval));
+  const double dt = pacer_.frameDelta(now, interval);
+  result.present = frame(dt, pacer_.lastElapsed());
   return result;
 }
 
@@ -311,7 +316,8 @@ void FramePacer::start(double now) {
 }
 
 double FramePacer::frameDelta(double now, double interval) {
-  const double dt = std::clamp(now - last_, 0.0, kMostIntervalsPerFrame * interval);
+  elapsed_ = std::max(now - last_, 0.0);
+  const double dt = std::min(elapsed_, kMostIntervalsPerFrame * interval);
   last_ = now;
   return dt;
 }

@@ -209,6 +209,11 @@ void Node::scheduleOnce(TimerCallback callback, float delay, const std::string& 
   Director::getInstance()->getScheduler()->schedule(this, std::move(callback), delay, false, key);
 }
 
+void Node::scheduleOnceOnClock(TimerCallback callback, float delay, const std::string& key) {
+  Director::getInstance()->getScheduler()->schedule(this, std::move(callback), delay, false, key,
+                                                    Scheduler::Time::Clock);
+}
+
 void Node::unschedule(const std::string& key) {
   Director::getInstance()->getScheduler()->unschedule(this, key);
 }

@@ -21,7 +21,7 @@ void eraseDead(std::vector<Scheduler::Callback>& doomed, auto& timers) {
 }  // namespace
 
 void Scheduler::schedule(Node* target, Callback callback, float interval, bool repeat,
-                         const std::string& key) {
+                         const std::string& key, Time time) {
   if (target == nullptr || !callback) {
     warning("schedule '%s': %s", key.c_str(), target == nullptr ? "no node" : "no call-back");
     return;
@@ -30,7 +30,7 @@ void Scheduler::schedule(Node* target, Callback callback, float interval, bool r
   for (Timer& t : timers_)
     if (!t.dead && t.target == target && t.key == key) t.dead = true;
   const double seconds = interval > 0.0f ? static_cast<double>(interval) : 0.0;
-  timers_.push_back(Timer{target, std::move(callback), seconds, 0.0, repeat, false, key});
+  timers_.push_back(Timer{target, std::move(callback), seconds, 0.0, repeat, false, key, time});
   if (!updating_) {
     std::vector<Callback> doomed;
     eraseDead(doomed, timers_);
@@ -80,7 +80,7 @@ bool Scheduler::anyRunning() const {
                      [](const Timer& t) { return !t.dead && t.target->isRunning(); });
 }
 
-void Scheduler::update(double dt) {
+void Scheduler::update(double dt, double clockDt) {
   if (updating_) return;
   updating_ = true;
   bool anyDead = false;
@@ -94,7 +94,7 @@ void Scheduler::update(double dt) {
     Node* target = timers_[i].target;
     if (!target->isRunning()) continue;
     Timer& timer = timers_[i];
-    timer.elapsed += dt;
+    timer.elapsed += timer.time == Time::Clock ? clockDt : dt;
     if (timer.elapsed + kEpsilon < timer.interval) continue;
     const double fired = timer.elapsed;
     if (timer.repeat) {

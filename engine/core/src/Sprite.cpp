@@ -99,18 +99,40 @@ bool readPictureSize(const std::string& path, int& width, int& height) {
 }
 
 Texture* Texture::create(const std::string& file) {
+  return create(file, nullptr);
+}
+
+Texture* Texture::create(const std::string& file, std::string* doubleSizeFault) {
   Texture* texture = new Texture();
   texture->file_ = file;
   texture->path_ = contentPath(file);
   int width = 0, height = 0;
+  const bool single = isContentFile(file) && readPictureSize(texture->path_, width, height);
   const std::string doubled = kDoubleSizeFolder + file;
-  if (pictureDensity() == 2 && isContentFile(doubled) &&
-      readPictureSize(contentPath(doubled), width, height) && width % 2 == 0 && height % 2 == 0) {
-    texture->path_ = contentPath(doubled);
-    texture->density_ = 2;
-  } else if (!isContentFile(file) || !readPictureSize(texture->path_, width, height)) {
-    width = height = 0;
+  if (pictureDensity() == 2 && isContentFile(doubled)) {
+    // The double-size picture stands in only for exactly twice its picture: any other size
+    // would change the layout, and an empty or foreign file would show nothing.
+    int doubleWidth = 0, doubleHeight = 0;
+    const bool readable = readPictureSize(contentPath(doubled), doubleWidth, doubleHeight);
+    const bool twice = single ? doubleWidth == 2 * width && doubleHeight == 2 * height
+                              : doubleWidth % 2 == 0 && doubleHeight % 2 == 0;
+    if (readable && twice) {
+      texture->path_ = contentPath(doubled);
+      texture->density_ = 2;
+      width = doubleWidth;
+      height = doubleHeight;
+    } else if (doubleSizeFault != nullptr) {
+      *doubleSizeFault =
+          !readable ? "double-size picture unreadable: " + doubled
+          : single  ? "double-size picture " + doubled + " is " + std::to_string(doubleWidth) +
+                         " x " + std::to_string(doubleHeight) + " pixels, not twice " + file +
+                         "'s " + std::to_string(width) + " x " + std::to_string(height)
+                    : "double-size picture " + doubled + " is " + std::to_string(doubleWidth) +
+                         " x " + std::to_string(doubleHeight) + " pixels, not a whole size in points";
+      if (single) *doubleSizeFault += "; " + file + " is drawn";
+    }
   }
+  if (texture->density_ == 1 && !single) width = height = 0;
   texture->width_ = width;
   texture->height_ = height;
   texture->autorelease();
@@ -120,9 +142,13 @@ Texture* Texture::create(const std::string& file) {
 Texture* TextureCache::addImage(const std::string& file) {
   auto found = textures_.find(file);
   if (found != textures_.end()) return found->second;
-  Texture* texture = Texture::create(file);
+  std::string doubleSizeFault;
+  Texture* texture = Texture::create(file, &doubleSizeFault);
   texture->retain();
   textures_.emplace(file, texture);
+  if (!doubleSizeFault.empty() && warned_.insert(kDoubleSizeFolder + file).second) {
+    warning("%s", doubleSizeFault.c_str());
+  }
   if (!texture->valid() && warned_.insert(file).second) {
     if (isContentFile(file))
       warning("picture unreadable: %s", file.c_str());

@@ -57,6 +57,7 @@ bool ScriptedRun::supports(Command::Kind kind) const {
     case Command::Kind::BridgeCallFromThread:
     case Command::Kind::Dump:
     case Command::Kind::DumpStore:
+    case Command::Kind::PixelsPerPoint:  // the window's own screen says it
       return false;  // the simulator's test commands
     default:
       return true;
@@ -93,6 +94,9 @@ int ScriptedRun::perform(const Command& c, std::string& error) {
       break;
     case Command::Kind::Foreground:
       engine.foreground();
+      break;
+    case Command::Kind::Key:
+      engine.key({GameKey::Kind::Back, 0});
       break;
     case Command::Kind::Screenshot:
       if (!platform_->screenshot(c.text)) {

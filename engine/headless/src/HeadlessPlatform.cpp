@@ -44,6 +44,10 @@ void HeadlessPlatform::setWindowSize(float width, float height) {
   engine_->resized(window_);  // the output is the view itself
 }
 
+void HeadlessPlatform::setPixelsPerPoint(float ratio) {
+  engine::setPixelsPerPoint(ratio);
+}
+
 void HeadlessPlatform::setContentRoot(const std::string& directory) {
   contentRoot_ = directory;
   engine::setContentRoot(directory);
@@ -131,6 +135,10 @@ void HeadlessPlatform::touch(TouchPhase phase, const std::vector<Vec2>& viewPoin
 
 void HeadlessPlatform::tap(Vec2 viewPoint) {
   engine_->tap(viewPoint);
+}
+
+void HeadlessPlatform::backKey() {
+  engine_->key({GameKey::Kind::Back, 0});
 }
 
 void HeadlessPlatform::background() {

@@ -13,6 +13,7 @@ namespace {
 bool onlyBeforeLaunch(Command::Kind kind) {
   switch (kind) {
     case Command::Kind::Window:
+    case Command::Kind::PixelsPerPoint:
     case Command::Kind::Preset:
     case Command::Kind::HostLacks:
     case Command::Kind::HostClassMissing:
@@ -34,6 +35,7 @@ bool needsLaunch(Command::Kind kind) {
     case Command::Kind::Foreground:
     case Command::Kind::BridgeCallFromThread:
     case Command::Kind::Screenshot:
+    case Command::Kind::Key:
       return true;
     default:
       return false;

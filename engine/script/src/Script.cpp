@@ -31,6 +31,8 @@ constexpr CommandName kCommands[] = {
     {"dump", Command::Kind::Dump},
     {"dump-store", Command::Kind::DumpStore},
     {"screenshot", Command::Kind::Screenshot},
+    {"key", Command::Kind::Key},
+    {"pixels-per-point", Command::Kind::PixelsPerPoint},
 };
 
 bool isBlank(char c) {
@@ -220,6 +222,22 @@ bool parseLine(const std::string& line, int number, std::optional<Command>& comm
     case Command::Kind::Screenshot:
       if (!wantArgs(1, "one file name (screenshot FILE)")) return false;
       c.text = tokens[1];
+      break;
+    case Command::Kind::Key:
+      if (!wantArgs(1, "the key's name (key back)")) return false;
+      if (tokens[1] != "back") {
+        error = "key: the key must be back, not \"" + tokens[1] + "\"";
+        return false;
+      }
+      c.text = tokens[1];
+      break;
+    case Command::Kind::PixelsPerPoint:
+      if (!wantArgs(1, "the screen's pixels a point (pixels-per-point P)")) return false;
+      if (!parseNumber(tokens[1], c.pixelsPerPoint) || !(c.pixelsPerPoint > 0.0) ||
+          c.pixelsPerPoint > 16.0) {
+        error = "pixels-per-point: \"" + tokens[1] + "\" is not a number above 0 and at most 16";
+        return false;
+      }
       break;
     case Command::Kind::HostClassMissing:
     case Command::Kind::Launch:

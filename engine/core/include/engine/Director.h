@@ -75,6 +75,9 @@ class Director {
 
   // --- driven by the platform ---
   void runFrame(double dt);  // one frame, whatever isAnimating() says (the platform decides)
+  // The same, with the time that really passed on the platform's clock since the last frame
+  // (more than dt when frames come slower than dt's bound): the timers on the clock count it.
+  void runFrame(double dt, double clockDt);
   // Frames begun so far. A frame is counted as it starts, so everything that runs inside frame k
   // (scene swap, timers, actions, drawing) sees k; the first frame is 1, and between frames
   // the count is that of the last frame run.

@@ -28,6 +28,8 @@ class FramePacer {
   void start(double now);
   // The delta of a frame that starts now.
   double frameDelta(double now, double interval);
+  // The time that really passed before the frame frameDelta last gave (not bounded).
+  double lastElapsed() const { return elapsed_; }
   // For a platform that waits for its frames itself: when the frame after the one due now is
   // due; after a stall the schedule starts again from now rather than racing to catch up.
   double nextDeadline(double now, double interval);
@@ -40,6 +42,7 @@ class FramePacer {
  private:
   double last_ = 0.0;
   double deadline_ = 0.0;
+  double elapsed_ = 0.0;
 };
 
 // The engine running on one platform, and the only way from a platform into it. Making one
@@ -80,6 +83,9 @@ class Engine {
   double nextFrameAt(double now);
   // One frame of exactly dt seconds (a script, a virtual clock). True when the frame drew.
   bool frame(double dt);
+  // The same, `clockDt` seconds after the last frame on the platform's clock (the timers on the
+  // clock count those).
+  bool frame(double dt, double clockDt);
   // The frame that drew is on screen.
   void presented();
   bool animating() const;

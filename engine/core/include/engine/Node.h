@@ -122,6 +122,9 @@ class Node : public Ref {
   void schedule(TimerCallback callback, float interval, const std::string& key);
   // One-shot: called once, `delay` seconds from now, then dropped.
   void scheduleOnce(TimerCallback callback, float delay, const std::string& key);
+  // The same, `delay` seconds of the clock: real time, also when frames come slowly (see
+  // Scheduler).
+  void scheduleOnceOnClock(TimerCallback callback, float delay, const std::string& key);
   void unschedule(const std::string& key);
   void unscheduleAll();
 

@@ -19,10 +19,13 @@ class TextureBackendData {
 // A picture file known by its bare name. Its size is the file's pixel size, read from the
 // PNG or JPEG header; a missing or unreadable file gives a texture of size 0 (valid() false).
 // On a screen of 1.5 pixels a point or more the file is the double-size one of the content's
-// 2x/ folder where there is one: then its size in points is half its pixels.
+// 2x/ folder where there is one of exactly twice the picture's size: then its size in points is
+// half its pixels. A double-size picture of another size, or one that cannot be read, is passed
+// over for the picture itself; `doubleSizeFault` then says why.
 class Texture : public Ref {
  public:
   static Texture* create(const std::string& file);  // autoreleased
+  static Texture* create(const std::string& file, std::string* doubleSizeFault);
   const std::string& getFile() const { return file_; }
   const std::string& getPath() const { return path_; }  // resolved under the content root
   int getPixelsWide() const { return width_; }
@@ -47,7 +50,8 @@ bool readPictureSize(const std::string& path, int& width, int& height);
 
 // Textures by file name. removeAllTextures() drops the cache's references: sprites keep the
 // textures they show alive; the next request loads the file again. A file that cannot be read
-// warns once per process, however often it is asked for.
+// warns once per process, however often it is asked for, and so does a double-size picture
+// that is passed over.
 class TextureCache {
  public:
   Texture* addImage(const std::string& file);  // never null

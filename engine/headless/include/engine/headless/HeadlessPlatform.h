@@ -34,6 +34,9 @@ class HeadlessPlatform : public Platform {
   HeadlessPlatform& operator=(const HeadlessPlatform&) = delete;
 
   void setWindowSize(float width, float height);  // before launch()
+  // The screen's pixels a point (before launch()): from 1.5 on the double-size pictures are
+  // taken, while sizes in points, the layout and the dump stay as at 1.
+  void setPixelsPerPoint(float ratio);
   void setContentRoot(const std::string& directory);
   // Replaces the memory store with a file store at `path` (created on the first flush).
   void useFileStore(const std::string& path);
@@ -57,6 +60,9 @@ class HeadlessPlatform : public Platform {
   std::uint64_t framesFor(double seconds) const;
   void touch(TouchPhase phase, const std::vector<Vec2>& viewPoints);
   void tap(Vec2 viewPoint);  // began then ended, no frame between
+  // The system's back key, between frames, as the device delivers it: the game takes it where
+  // it wants it; elsewhere nothing happens (on a device the system would take it).
+  void backKey();
   void background();         // the application's background hook
   void foreground();
 
