@@ -5,6 +5,9 @@
 // app that is updated.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <EGL/egl.h>
 #include <unistd.h>
 
@@ -144,6 +147,9 @@ struct FakeAAudio {
   void* errorUser = nullptr;
   int opens = 0;
   int pauses = 0;
+  // The next streams that the device disconnects the moment they start, as it does when the
+  // output goes again while a new one is being opened.
+  int disconnectAtStart = 0;
 };
 FakeAAudio* fake = nullptr;
 
@@ -179,6 +185,10 @@ AAudioTable fakeTable() {
   t.deleteBuilder = [](AAudioStreamBuilder*) { return AAudioTable::kOk; };
   t.start = [](AAudioStream* s) {
     fakeStream(s).started = true;
+    if (fake->disconnectAtStart > 0 && fake->error != nullptr) {
+      --fake->disconnectAtStart;
+      fake->error(s, fake->errorUser, AAudioTable::kDisconnected);
+    }
     return AAudioTable::kOk;
   };
   t.pause = [](AAudioStream* s) {
@@ -252,6 +262,57 @@ TEST(AndroidAudioOutput, QuietWhileAwayAndOpenedAnewAfterTheDeviceDisconnects) {
   engine::setObserver(nullptr);
   fake = nullptr;
   EXPECT_TRUE(quiet.warnings.empty()) << quiet.warnings.front();
+}
+
+// A disconnect that comes while the stream is being opened anew is not lost: the new stream,
+// disconnected as it starts, is opened anew once more, and the sound plays on the last one.
+// Disconnects that keep coming are tried a few times a second, never in a busy loop.
+TEST(AndroidAudioOutput, ADisconnectDuringAReopenIsActedOn) {
+  Quiet quiet;
+  engine::setObserver(&quiet);
+  for (const int again : {1, 2, 3}) {
+    SCOPED_TRACE(again);
+    FakeAAudio device;
+    fake = &device;
+    {
+      engine::android::AndroidAudio audio(fakeTable());
+      ASSERT_TRUE(audio.hasOutput());
+      device.disconnectAtStart = again;
+      const auto started = std::chrono::steady_clock::now();
+      device.error(streamOf(0), device.errorUser, AAudioTable::kDisconnected);
+      audio.waitForReopen();
+      const double took =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+      EXPECT_EQ(audio.reopens(), again + 1);
+      ASSERT_EQ(device.streams.size(), static_cast<std::size_t>(again + 2));
+      for (std::size_t i = 0; i + 1 < device.streams.size(); ++i) {
+        EXPECT_TRUE(device.streams[i].closed) << i;
+      }
+      EXPECT_TRUE(device.streams.back().started);
+      EXPECT_FALSE(device.streams.back().closed);
+      EXPECT_TRUE(audio.hasOutput());
+      EXPECT_GE(took, again * engine::android::AndroidAudio::kReopenGapSeconds * 0.9);
+    }
+    fake = nullptr;
+  }
+  engine::setObserver(nullptr);
+  EXPECT_TRUE(quiet.warnings.empty()) << quiet.warnings.front();
+}
+
+// Disconnects from another thread while the service ends: no reopening outlives it.
+TEST(AndroidAudioOutput, DisconnectsAsTheServiceEndsAreHarmless) {
+  FakeAAudio device;
+  fake = &device;
+  {
+    engine::android::AndroidAudio audio(fakeTable());
+    std::thread other([&] {
+      for (int i = 0; i < 50; ++i)
+        device.error(streamOf(0), device.errorUser, AAudioTable::kDisconnected);
+    });
+    other.join();
+  }
+  for (const FakeAAudio::Stream& stream : device.streams) EXPECT_TRUE(stream.closed);
+  fake = nullptr;
 }
 
 // --- a fake EGL: a display, a context a device can lose, surfaces that go bad ----------------

@@ -467,8 +467,8 @@ namespace {
 
 // Every question that opens ends: passed, failed or timed out, never left on a scene that went.
 void ExpectEveryQuestionEnds(Game& game) {
-  const std::size_t ends = game.Gate("passed").size() + game.Gate("failed").size() +
-                           game.Gate("timeout").size();
+  const std::size_t ends =
+      game.Gate("passed").size() + game.Gate("failed").size() + game.Gate("timeout").size();
   EXPECT_EQ(game.Gate("open").size(), ends);
 }
 

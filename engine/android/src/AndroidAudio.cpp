@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -152,8 +154,12 @@ AndroidAudio::AndroidAudio(const AAudioTable& aaudio)
 }
 
 AndroidAudio::~AndroidAudio() {
-  // A reopening under way finishes; none starts after it (the flag stays set).
-  while (reopening_.exchange(true)) std::this_thread::yield();
+  // A reopening under way finishes; none starts after it, and no reopener is started.
+  {
+    std::lock_guard lock(reopenMutex_);
+    ending_ = true;
+  }
+  reopenWake_.notify_all();
   if (reopener_.joinable()) reopener_.join();
   stopWorker();
   std::lock_guard lock(streamMutex_);
@@ -219,28 +225,53 @@ void AndroidAudio::resumeOutput() {
   if (stream_ != nullptr) api_.start(stream_);
 }
 
-// On AAudio's own thread: the stream may not be closed here, so a thread of ours does it.
+// On AAudio's own thread (or on the reopener's, when a new stream is disconnected as it
+// starts): the stream may not be closed here, so the reopener does it.
 void AndroidAudio::onError(AAudioStream* /*stream*/, void* self, AAudioTable::Result error) {
-  auto& audio = *static_cast<AndroidAudio*>(self);
-  if (error != AAudioTable::kDisconnected || audio.reopening_.exchange(true)) return;
-  if (audio.reopener_.joinable()) audio.reopener_.join();  // the last one, finished
-  audio.reopener_ = std::thread([&audio] { audio.reopen(); });
+  if (error != AAudioTable::kDisconnected) return;
+  static_cast<AndroidAudio*>(self)->requestReopen();
 }
 
-void AndroidAudio::reopen() {
-  {
-    std::lock_guard lock(streamMutex_);
-    closeOutput();
-    openOutput();
-    setMixing(stream_ != nullptr);
+void AndroidAudio::requestReopen() {
+  std::lock_guard lock(reopenMutex_);
+  if (ending_) return;
+  reopenWanted_ = true;  // kept, also while a reopening is under way: it is done once more
+  if (!reopener_.joinable()) reopener_ = std::thread([this] { reopenLoop(); });
+  reopenWake_.notify_one();
+}
+
+void AndroidAudio::reopenLoop() {
+  using Clock = std::chrono::steady_clock;
+  const auto gap =
+      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kReopenGapSeconds));
+  std::optional<Clock::time_point> last;
+  std::unique_lock lock(reopenMutex_);
+  for (;;) {
+    reopenWake_.wait(lock, [this] { return reopenWanted_ || ending_; });
+    if (ending_) break;
+    if (last && reopenWake_.wait_until(lock, *last + gap, [this] { return ending_; })) break;
+    reopenWanted_ = false;
+    reopenBusy_ = true;
+    lock.unlock();
+    {
+      std::lock_guard stream(streamMutex_);
+      closeOutput();
+      openOutput();
+      setMixing(stream_ != nullptr);
+    }
+    ++reopens_;
+    last = Clock::now();
+    lock.lock();
+    reopenBusy_ = false;
+    if (!reopenWanted_) reopenDone_.notify_all();
   }
-  ++reopens_;
-  reopening_ = false;
+  reopenBusy_ = false;
+  reopenDone_.notify_all();
 }
 
 void AndroidAudio::waitForReopen() {
-  while (reopening_.load()) std::this_thread::yield();
-  if (reopener_.joinable()) reopener_.join();
+  std::unique_lock lock(reopenMutex_);
+  reopenDone_.wait(lock, [this] { return ending_ || (!reopenWanted_ && !reopenBusy_); });
 }
 
 std::shared_ptr<const mixer::Pcm> decodeWithMediaCodec(const std::string& path, int sampleRate,

@@ -124,11 +124,12 @@ Texture* Texture::create(const std::string& file, std::string* doubleSizeFault) 
     } else if (doubleSizeFault != nullptr) {
       *doubleSizeFault =
           !readable ? "double-size picture unreadable: " + doubled
-          : single  ? "double-size picture " + doubled + " is " + std::to_string(doubleWidth) +
-                         " x " + std::to_string(doubleHeight) + " pixels, not twice " + file +
-                         "'s " + std::to_string(width) + " x " + std::to_string(height)
-                    : "double-size picture " + doubled + " is " + std::to_string(doubleWidth) +
-                         " x " + std::to_string(doubleHeight) + " pixels, not a whole size in points";
+          : single
+              ? "double-size picture " + doubled + " is " + std::to_string(doubleWidth) + " x " +
+                    std::to_string(doubleHeight) + " pixels, not twice " + file + "'s " +
+                    std::to_string(width) + " x " + std::to_string(height)
+              : "double-size picture " + doubled + " is " + std::to_string(doubleWidth) + " x " +
+                    std::to_string(doubleHeight) + " pixels, not a whole size in points";
       if (single) *doubleSizeFault += "; " + file + " is drawn";
     }
   }

@@ -58,7 +58,7 @@ bool ScriptedRun::supports(Command::Kind kind) const {
     case Command::Kind::Dump:
     case Command::Kind::DumpStore:
     case Command::Kind::PixelsPerPoint:  // the window's own screen says it
-      return false;  // the simulator's test commands
+      return false;                      // the simulator's test commands
     default:
       return true;
   }

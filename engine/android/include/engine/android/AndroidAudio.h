@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -68,21 +69,35 @@ class AndroidAudio : public mixer::MixerAudio {
   void resumeOutput();
   // How often a disconnected stream was opened anew (tests, the log).
   int reopens() const { return reopens_.load(); }
-  // Waits until a reopening under way is over (tests).
+  // Waits until no reopening is wanted or under way (tests).
   void waitForReopen();
+
+  // The least time between two reopenings: a device that disconnects every new stream at once
+  // is tried a few times a second, not in a busy loop.
+  static constexpr double kReopenGapSeconds = 0.25;
 
  private:
   void openOutput();   // with streamMutex_ held
   void closeOutput();  // the same
-  void reopen();
+  // A disconnect was reported: the reopener opens the stream anew, once more if another
+  // disconnect comes while it does (the new stream may be disconnected as it starts).
+  void requestReopen();
+  void reopenLoop();  // the reopener's thread
   static void onError(AAudioStream* stream, void* self, AAudioTable::Result error);
 
   AAudioTable api_;
   mutable std::mutex streamMutex_;
   AAudioStream* stream_ = nullptr;
   bool suspended_ = false;
-  std::thread reopener_;
-  std::atomic<bool> reopening_{false};
+
+  // The reopener: one thread, started at the first disconnect, woken for each one after.
+  std::mutex reopenMutex_;
+  std::condition_variable reopenWake_;  // a reopening is wanted, or the service ends
+  std::condition_variable reopenDone_;  // nothing more is wanted or under way
+  std::thread reopener_;                // assigned only with reopenMutex_ held
+  bool reopenWanted_ = false;
+  bool reopenBusy_ = false;
+  bool ending_ = false;
   std::atomic<int> reopens_{0};
 };
 

@@ -63,7 +63,7 @@ class HeadlessPlatform : public Platform {
   // The system's back key, between frames, as the device delivers it: the game takes it where
   // it wants it; elsewhere nothing happens (on a device the system would take it).
   void backKey();
-  void background();         // the application's background hook
+  void background();  // the application's background hook
   void foreground();
 
   double time() const { return time_; }

@@ -39,13 +39,13 @@ struct Command {
   };
   Kind kind = Kind::Launch;
   int line = 0;
-  std::string name;          // the command word as written
-  std::string text;          // preset key, host method, wrapper, screenshot file, key name
-  engine::StoreValue value;  // preset value: true, false or a number
-  double seconds = 0.0;      // advance
+  std::string name;             // the command word as written
+  std::string text;             // preset key, host method, wrapper, screenshot file, key name
+  engine::StoreValue value;     // preset value: true, false or a number
+  double seconds = 0.0;         // advance
   double pixelsPerPoint = 1.0;  // pixels-per-point
-  std::uint64_t frames = 0;  // frames
-  engine::Size window;       // window
+  std::uint64_t frames = 0;     // frames
+  engine::Size window;          // window
   engine::TouchPhase phase = engine::TouchPhase::Began;
   std::vector<engine::Vec2> points;  // touch, tap
 };
