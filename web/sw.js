@@ -1,7 +1,7 @@
 // Keeps every file of the toy, so that after one visit it starts with the network off. The
-// list and the build's version are in files.js, which scripts/web writes when it builds the
-// page; a new build is a new cache.
-importScripts("files.js");
+// list and the build's version (self.PMP_FILES, self.PMP_VERSION) are written at the top of this
+// script when scripts/web builds the page: a new build is a new script, which the browser takes
+// as an update, and a new cache.
 // The pictures of one density only: the page registers this worker with the one its screen uses.
 const DENSITY = new URL(self.location).searchParams.get("density") === "2" ? 2 : 1;
 const CACHE = "pocket-melody-" + self.PMP_VERSION + "-" + DENSITY;
@@ -9,8 +9,11 @@ const OTHER = DENSITY === 2 ? /^pocket-melody-pictures\./ : /^pocket-melody-pict
 const KEPT = self.PMP_FILES.filter((file) => !OTHER.test(file));
 
 self.addEventListener("install", (event) => {
-  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(KEPT))
-                        .then(() => self.skipWaiting()));
+  // Past the HTTP cache: a file the browser kept from the build before would otherwise be kept
+  // as this build's.
+  event.waitUntil(caches.open(CACHE)
+    .then((cache) => cache.addAll(KEPT.map((file) => new Request(file, { cache: "reload" }))))
+    .then(() => self.skipWaiting()));
 });
 
 self.addEventListener("activate", (event) => {

@@ -578,6 +578,111 @@ with tempfile.TemporaryDirectory() as profile:
     finally:
         driver.quit()
 
+
+
+# --- a server that fails, and a server of two builds ----------------------------------------
+class Flaky(http.server.SimpleHTTPRequestHandler):
+    """Serves `root` (a list of one folder, changed by the test), with the cache headers of a
+    common static host, and answers 503 for the files named in `failing` until `until`."""
+    root = [WEB]
+    failing = set()
+    until = [0.0]
+    extra_headers = {}
+
+    def translate_path(self, path):
+        relative = path.split("?", 1)[0].split("#", 1)[0].lstrip("/") or "index.html"
+        return os.path.join(self.root[0], relative)
+
+    def do_GET(self):
+        name = self.path.split("?", 1)[0].rsplit("/", 1)[-1]
+        if name in self.failing and time.time() < self.until[0]:
+            self.send_error(503, "Service Unavailable")
+            return
+        super().do_GET()
+
+    def end_headers(self):
+        for key, value in self.extra_headers.items():
+            self.send_header(key, value)
+        super().end_headers()
+
+    def log_message(self, *args):
+        pass
+
+
+flaky = socketserver.ThreadingTCPServer(("127.0.0.1", 0), Flaky)
+flaky.daemon_threads = True
+threading.Thread(target=flaky.serve_forever, daemon=True).start()
+FLAKY = f"http://127.0.0.1:{flaky.server_address[1]}/index.html"
+
+with tempfile.TemporaryDirectory() as profile, tempfile.TemporaryDirectory() as builds:
+    driver = browser(profile)
+    try:
+        # Each of the toy's packages and its code answered 503 for a while: the page says so
+        # over the bar, tries again by itself and starts once the server is back, unreloaded.
+        for failing in (["pocket-melody-sounds.data"], ["pocket-melody-pictures.data"],
+                        ["pocket-melody.wasm", "pocket-melody.js"]):
+            Flaky.root[0] = WEB
+            Flaky.failing = set(failing)
+            Flaky.until[0] = time.time() + 4.0
+            driver.get(f"{FLAKY}?trace&store=fresh")
+            driver.execute_script("window.sameDocument = true")
+            said = wait(driver, "const l = document.getElementById('loading');"
+                                "return l && l.classList.contains('offline') && "
+                                "getComputedStyle(document.getElementById('offline')).display "
+                                "!== 'none' && getComputedStyle(document.getElementById('bar'))"
+                                ".display === 'none'", 4)
+            ready = wait(driver, "return window.pocketMelody.ready && window.sameDocument", 30)
+            case(f"a {' and '.join(failing)} that fails to load is said over the bar, tried again "
+                 "and the toy starts once it comes, without a reload", bool(said and ready),
+                 f"said {bool(said)}, ready {bool(ready)}")
+        Flaky.failing = set()
+
+        # A second real build on a server whose files the browser may keep for 10 minutes:
+        # the page visited before takes it within three reloads.
+        first = os.path.join(builds, "first")
+        second = os.path.join(builds, "second")
+        subprocess.run(["cp", "-r", WEB, first], check=True)
+        subprocess.run(["cp", "-r", WEB, second], check=True)
+        with open(os.path.join(second, "index.html")) as page:
+            html = page.read()
+        with open(os.path.join(second, "index.html"), "w") as page:
+            page.write(html.replace("</body>", "<div id='second-build'></div></body>"))
+        with open(os.path.join(second, "pocket-melody.js"), "a") as code:
+            code.write("\n// the second build\n")
+        project = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+        subprocess.run(["bash", os.path.join(project, "scripts", "web"), "--stamp", second],
+                       check=True)
+        # Made later than the first, as a new build is: a server answers "not modified" to a
+        # file no newer than the copy the browser holds.
+        later = time.time() + 60
+        for name in os.listdir(second):
+            os.utime(os.path.join(second, name), (later, later))
+        Flaky.extra_headers = {"Cache-Control": "max-age=600"}
+        Flaky.root[0] = first
+
+        def open_flaky():
+            driver.get(f"{FLAKY}?trace&store=fresh")
+            return wait(driver, "return window.pocketMelody && window.pocketMelody.ready", 30)
+
+        open_flaky()
+        controlled = wait(driver, "return navigator.serviceWorker.controller !== null", 30)
+        Flaky.root[0] = second
+        reloads = 0
+        arrived = False
+        while bool(controlled) and reloads < 3 and not arrived:
+            reloads += 1
+            open_flaky()
+            time.sleep(3)  # the new worker installs meanwhile
+            arrived = bool(driver.execute_script(
+                "return document.getElementById('second-build') !== null"))
+        case("a new build reaches a page visited before within three reloads, with the files "
+             "kept 10 minutes by the browser", arrived,
+             f"{reloads} reloads" if arrived else f"still the first build after {reloads} reloads")
+        Flaky.extra_headers = {}
+    finally:
+        driver.quit()
+flaky.shutdown()
+
 size = sum(os.path.getsize(os.path.join(WEB, f)) for f in ("pocket-melody.js", "pocket-melody.wasm"))
 with open(os.path.join(WEB, "pocket-melody.js"), "rb") as a, \
         open(os.path.join(WEB, "pocket-melody.wasm"), "rb") as b:
