@@ -1,3 +1,9 @@
+// A 32-bit C library lists and looks up files of a large file system only with its 64-bit
+// calls (readdir and lstat otherwise fail with EOVERFLOW where inode numbers are large).
+#if !defined(_FILE_OFFSET_BITS)
+#define _FILE_OFFSET_BITS 64
+#endif
+
 #include "engine/FileStore.h"
 
 #include <dirent.h>
