@@ -305,9 +305,12 @@ TEST(AndroidAudioOutput, DisconnectsAsTheServiceEndsAreHarmless) {
   fake = &device;
   {
     engine::android::AndroidAudio audio(fakeTable());
-    std::thread other([&] {
-      for (int i = 0; i < 50; ++i)
-        device.error(streamOf(0), device.errorUser, AAudioTable::kDisconnected);
+    // The callback and its user as the first stream was given them (a reopening gives the next
+    // stream its own).
+    const AAudioTable::ErrorCallback callback = device.error;
+    void* const user = device.errorUser;
+    std::thread other([callback, user] {
+      for (int i = 0; i < 50; ++i) callback(streamOf(0), user, AAudioTable::kDisconnected);
     });
     other.join();
   }
