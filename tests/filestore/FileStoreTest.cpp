@@ -19,13 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string textOf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 class WarningRecorder : public engine::EngineObserver {
  public:
   void onWarning(const std::string& text) override { warnings.push_back(text); }
@@ -47,8 +40,9 @@ class FileStoreTest : public ::testing::Test {
     fs::remove_all(dir_);
   }
   void write(const std::string& bytes) { std::ofstream(path_, std::ios::binary) << bytes; }
-  std::string read() const {
-    std::ifstream in(path_, std::ios::binary);
+  std::string read() const { return read(path_); }
+  static std::string read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
@@ -244,7 +238,7 @@ TEST_F(FileStoreTest, ALinkOrAFolderNamedLikeTheTemporaryFileIsLeftAlone) {
     EXPECT_EQ(engine::FileStore(path_).getBoolForKey("SoundOn", !link), link);
     EXPECT_FALSE(fs::is_symlink(path_));
     EXPECT_EQ(link ? fs::is_symlink(tmp) : fs::is_directory(tmp), true);
-    EXPECT_EQ(textOf(victim), "someone else's file\n");
+    EXPECT_EQ(read(victim), "someone else's file\n");
     EXPECT_TRUE(recorder_.warnings.empty()) << recorder_.warnings.front();
     // Nothing of the flush is left beside the store.
     std::size_t entries = 0;

@@ -121,16 +121,14 @@ Texture* Texture::create(const std::string& file, std::string* doubleSizeFault) 
       texture->density_ = 2;
       width = doubleWidth;
       height = doubleHeight;
+    } else if (doubleSizeFault != nullptr && !readable) {
+      *doubleSizeFault = "double-size picture unreadable: " + doubled;
     } else if (doubleSizeFault != nullptr) {
-      *doubleSizeFault =
-          !readable ? "double-size picture unreadable: " + doubled
-          : single
-              ? "double-size picture " + doubled + " is " + std::to_string(doubleWidth) + " x " +
-                    std::to_string(doubleHeight) + " pixels, not twice " + file + "'s " +
-                    std::to_string(width) + " x " + std::to_string(height)
-              : "double-size picture " + doubled + " is " + std::to_string(doubleWidth) + " x " +
-                    std::to_string(doubleHeight) + " pixels, not a whole size in points";
-      if (single) *doubleSizeFault += "; " + file + " is drawn";
+      *doubleSizeFault = "double-size picture " + doubled + " is " + std::to_string(doubleWidth) +
+                         " x " + std::to_string(doubleHeight) + " pixels, ";
+      *doubleSizeFault += single ? "not twice " + file + "'s " + std::to_string(width) + " x " +
+                                       std::to_string(height) + "; " + file + " is drawn"
+                                 : std::string("not a whole size in points");
     }
   }
   if (texture->density_ == 1 && !single) width = height = 0;

@@ -11,9 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
-
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -115,9 +114,9 @@ std::string formatStoreFile(const StoreValues& values) {
 }
 
 bool parseStoreFile(const std::string& text, StoreValues& values, std::string& error,
-                    std::string* leftOut) {
+                    std::string& leftOut) {
   values.clear();
-  if (leftOut != nullptr) leftOut->clear();
+  leftOut.clear();
   const auto fail = [&](std::string what) {
     values.clear();
     error = std::move(what);
@@ -170,9 +169,8 @@ bool parseStoreFile(const std::string& text, StoreValues& values, std::string& e
     if (!parseStoreValue(std::string(valueText), value)) {
       // One value that cannot be read (a number out of a float's range, a word) costs that key,
       // not every other choice the file holds.
-      if (leftOut == nullptr) return fail(where + "the value is neither true, false nor a number");
-      if (!leftOut->empty()) *leftOut += "; ";
-      *leftOut += where + "the value of \"" + key + "\" is neither true, false nor a number";
+      if (!leftOut.empty()) leftOut += "; ";
+      leftOut += where + "the value of \"" + key + "\" is neither true, false nor a number";
       continue;
     }
     if (!values.emplace(std::move(key), value).second) return fail(where + "the key is repeated");
@@ -229,9 +227,8 @@ FileStore::FileStore(std::string path) : path_(std::move(path)) {
 // of that name is someone else's and is left alone.
 void FileStore::removeLeftTemporaries() {
   const std::string folder = directoryOf(file_);
-  const std::string name =
-      file_.substr(file_.rfind('/') == std::string::npos ? 0 : file_.rfind('/') + 1);
-  const std::string older = name + ".tmp";
+  const std::size_t slash = file_.rfind('/');
+  const std::string older = file_.substr(slash == std::string::npos ? 0 : slash + 1) + ".tmp";
   const std::string prefix = older + ".";
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) return;
@@ -305,7 +302,7 @@ void FileStore::load() {
   }
   std::string error;
   std::string leftOut;
-  if (!parseStoreFile(text, values_, error, &leftOut)) {
+  if (!parseStoreFile(text, values_, error, leftOut)) {
     values_.clear();
     unreadable(error);
     return;

@@ -67,10 +67,10 @@ class FileStore : public KeyValueStore {
 // Store contents as the file holds them, and back. Keys are written with '%', '=' and control
 // characters as %XX so that any key survives a round trip on one line.
 std::string formatStoreFile(const StoreValues& values);
-// Parses a whole file; on a fault returns false and says what is wrong in `error`. With
-// `leftOut`, a line whose value cannot be read is skipped and said there instead (the file
-// still reads); without it, such a line is a fault too.
+// Parses a whole file; on a fault returns false and says what is wrong in `error`. A line whose
+// value cannot be read is skipped and said in `leftOut` (empty when none was): the file still
+// reads.
 bool parseStoreFile(const std::string& text, StoreValues& values, std::string& error,
-                    std::string* leftOut = nullptr);
+                    std::string& leftOut);
 
 }  // namespace engine
