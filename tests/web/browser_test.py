@@ -566,7 +566,13 @@ with tempfile.TemporaryDirectory() as profile:
         case("without ?trace the game's log and its host requests are in the console", logged,
              "" if logged else " / ".join(console)[:300])
         # The renderer beside a plain WebGL program: 10,000 sprites of one picture.
-        driver.get(BASE.replace("index.html", "bench/index.html"))
+        # Chromium's driver may give up waiting for a renderer that is busy building the
+        # benchmark's 10,000 sprites (seen once in a loaded run): the page is asked for once more.
+        from selenium.common.exceptions import TimeoutException
+        try:
+            driver.get(BASE.replace("index.html", "bench/index.html"))
+        except TimeoutException:
+            driver.get(BASE.replace("index.html", "bench/index.html"))
         bench = wait(driver, "return window.benchResult", 60)
         if bench:
             figures.append(f"{bench['sprites']} sprites of one picture: {bench['drawCalls']} draw "
