@@ -23,6 +23,7 @@ import time
 try:
     from selenium import webdriver
     from selenium.webdriver.chrome.service import Service
+    from selenium.common.exceptions import TimeoutException
 except ImportError:
     print("browser tests skipped: python3-selenium is not installed")
     print("0 passed, 0 failed")
@@ -568,7 +569,6 @@ with tempfile.TemporaryDirectory() as profile:
         # The renderer beside a plain WebGL program: 10,000 sprites of one picture.
         # Chromium's driver may give up waiting for a renderer that is busy building the
         # benchmark's 10,000 sprites (seen once in a loaded run): the page is asked for once more.
-        from selenium.common.exceptions import TimeoutException
         try:
             driver.get(BASE.replace("index.html", "bench/index.html"))
         except TimeoutException:
