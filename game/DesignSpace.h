@@ -6,9 +6,9 @@
 #include "engine/Game.h"
 
 // The arithmetic every scene shares: the 1136 x 640 design space scaled to the real window, the
-// touch convention and the one-shot sound effect. Each scene keeps its own scale fields and
-// its own GetPositionMin / GetPositionMinPhone / TouchEnable members; they delegate here so
-// the numbers come out of one piece of code.
+// touch convention and the one-shot sound effect. The scenes' scale fields live in their base
+// (GameScene); their own GetPositionMin / GetPositionMinPhone / TouchEnable members delegate
+// here so the numbers come out of one piece of code.
 namespace design {
 
 constexpr float kWidth = 1136.0f;

@@ -1,11 +1,16 @@
 #include "GameApplication.h"
 
 #include "DesignSpace.h"
+#include "GrownUps.h"
 #include "LoadingScreen.h"
-#include "MainMenu.h"
-#include "ParentGate.h"
-#include "ParentsCorner.h"
 #include "PlayArea.h"
+
+namespace {
+// The running scene, or null.
+GameScene* RunningScene() {
+  return dynamic_cast<GameScene*>(design::runningLayer());
+}
+}  // namespace
 
 GameApplication::~GameApplication() = default;
 
@@ -16,23 +21,12 @@ bool GameApplication::applicationDidFinishLaunching() {
   }
   director->setDisplayStats(false);
   director->setAnimationInterval(1.0f / 60);
-  director->runWithScene(LoadingScreen::createScene());
+  state_ = std::make_shared<GameState>(*engine::KeyValueStore::getInstance(), random());
+  director->runWithScene(LoadingScreen::createScene(state_));
 
   // Every launch starts with the music on, whatever the previous run left in the store.
-  engine::KeyValueStore* store = engine::KeyValueStore::getInstance();
-  store->setBoolForKey("SoundOn", true);
-  // Where the toy is handed to a child (the device, the web page), a first run starts
-  // guarded; a parent's later choice stays. Elsewhere the gate stays off unless switched on.
-  if (handsToChild()) {
-    store->setBoolForKey(ParentGate::kStoreKey, store->getBoolForKey(ParentGate::kStoreKey, true));
-  }
-  store->flush();
-  if (store->getBoolForKey(ParentGate::kStoreKey, false)) {
-    gate = Gate::On;
-  } else if (!store->getBoolForKey(ParentGate::kStoreKey, true)) {
-    gate = Gate::Off;
-  }
-  ParentsCorner::ApplyStoredVolume();
+  state_->settings.Launch(choices_, handsToChild());
+  engine::AudioEngine::getInstance()->setVolume(state_->settings.Volume());
   engine::AudioEngine::getInstance()->playBackgroundMusic("MainSound.mp3", true);
   return true;
 }
@@ -77,41 +71,31 @@ std::vector<std::string> GameApplication::soundsToPreload() const {
 bool GameApplication::takesKey(const engine::GameKey& key) const {
   if (key.kind != engine::GameKey::Kind::Back) return false;
   if (engine::Director::getInstance()->getNextScene() != nullptr) return true;
-  if (ParentGate::Showing() != nullptr || ParentsCorner::Showing() != nullptr) return true;
-  return dynamic_cast<MainMenu*>(design::runningLayer()) != nullptr && ParentGate::IsOn();
+  GameScene* scene = RunningScene();
+  if (scene == nullptr) return false;
+  if (const GrownUps* panels = scene->grownUps(); panels != nullptr && panels->Showing()) {
+    return true;
+  }
+  return scene->backLeavesApp() && scene->grownUps() != nullptr && scene->settings().GateOn();
 }
 
 void GameApplication::keyPressed(const engine::GameKey& key) {
-  if (key.kind != engine::GameKey::Kind::Back) return;
-  if (engine::Director::getInstance()->getNextScene() != nullptr) return;
-  if (ParentGate* question = ParentGate::Showing()) {
-    question->Back();
-  } else if (ParentsCorner* corner = ParentsCorner::Showing()) {
-    corner->Leave();
-  } else if (engine::Node* layer = design::runningLayer()) {
-    ParentGate::Open(layer, ParentGate::For::Back,
-                     [] { engine::Application::getInstance()->leave(); });
+  if (!takesKey(key) || engine::Director::getInstance()->getNextScene() != nullptr) return;
+  GrownUps* panels = RunningScene()->grownUps();
+  if (panels->Showing()) {
+    panels->Back();
+  } else {
+    panels->Ask(ParentGate::For::Back, [] { engine::Application::getInstance()->leave(); });
   }
 }
 
 bool GameApplication::keepsChildIn() const {
-  return ParentGate::IsOn();
-}
-
-GameApplication* GameApplication::Current() {
-  return dynamic_cast<GameApplication*>(engine::Application::getInstance());
+  return state_ != nullptr && state_->settings.GateOn();
 }
 
 std::optional<engine::Vec2> GameApplication::keyTapPoint(const engine::GameKey& key) const {
-  engine::Node* layer = design::runningLayer();
-  if (layer == nullptr || layer->getName() != "PlayArea") return std::nullopt;
-  std::string target;
-  if (key.kind == engine::GameKey::Kind::Back) {
-    target = "Bt_Back";
-  } else if (key.index >= 1 && key.index <= 11) {
-    target = "Key_" + std::to_string(key.index);
-  }
-  engine::Node* node = target.empty() ? nullptr : layer->findNamed(target);
+  const GameScene* scene = RunningScene();
+  const engine::Node* node = scene != nullptr ? scene->keyTarget(key) : nullptr;
   if (node == nullptr) return std::nullopt;
   const engine::Size size = node->getContentSize();
   const engine::Vec2 world =

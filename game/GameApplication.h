@@ -1,7 +1,9 @@
 #pragma once
 
-#include <utility>
+#include <memory>
 
+#include "GameScene.h"
+#include "Settings.h"
 #include "engine/Game.h"
 #include "engine/Platform.h"
 
@@ -9,7 +11,8 @@
 // through it. The host glue creates it when the library is loaded and never destroys it.
 class GameApplication : public engine::Application {
  public:
-  GameApplication() = default;
+  // `choices`: a platform's own options for a parent, written at launch.
+  explicit GameApplication(ParentsChoices choices = {}) : choices_(choices) {}
   ~GameApplication() override;
   bool applicationDidFinishLaunching() override;
   void applicationDidEnterBackground() override;
@@ -21,13 +24,10 @@ class GameApplication : public engine::Application {
   void keyPressed(const engine::GameKey& key) override;
   bool keepsChildIn() const override;
 
-  // The parent gate as the store held it at launch, kept here as the parents' corner changes
-  // it, so that the toy asks the store nothing more while it is played. Unnamed: the store does
-  // not name it (the toy as it always was).
-  enum class Gate { Unnamed, On, Off };
-  Gate gate = Gate::Unnamed;
-  // The sum the question for grown-ups asked last: the next one is another.
-  std::pair<int, int> lastQuestion{0, 0};
-  // The running game's application object, or null (tests that build a scene on its own).
-  static GameApplication* Current();
+  // The game's state for this run (from the launch on), handed to every scene.
+  const std::shared_ptr<GameState>& state() const { return state_; }
+
+ private:
+  ParentsChoices choices_;
+  std::shared_ptr<GameState> state_;
 };

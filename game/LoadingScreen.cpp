@@ -8,15 +8,14 @@ namespace {
 constexpr float kHandOverSeconds = 2.5f;
 }  // namespace
 
-LoadingScreen::LoadingScreen() : winSize(engine::Director::getInstance()->getWinSize()) {
-  setName("LoadingScreen");
-}
+LoadingScreen::LoadingScreen(std::shared_ptr<GameState> game)
+    : GameScene("LoadingScreen", std::move(game)) {}
 
 LoadingScreen::~LoadingScreen() = default;
 
-engine::Scene* LoadingScreen::createScene() {
+engine::Scene* LoadingScreen::createScene(const std::shared_ptr<GameState>& game) {
   engine::Scene* scene = engine::Scene::create();
-  LoadingScreen* layer = LoadingScreen::create();
+  LoadingScreen* layer = LoadingScreen::create(game);
   if (layer != nullptr) {
     scene->addChild(layer);
     return scene;
@@ -24,8 +23,9 @@ engine::Scene* LoadingScreen::createScene() {
   // Without its loading screen the game still goes on: the main menu comes at the first frame
   // (and is tried again every hand-over interval, should it fail too).
   engine::warning("LoadingScreen could not be created; going on to the main menu");
-  scene->scheduleOnce([](float) { SceneManager::OnMainMenu(); }, 0.0f, "CallMainMenu");
-  scene->schedule([](float) { SceneManager::OnMainMenu(); }, kHandOverSeconds, "RetryMainMenu");
+  scene->scheduleOnce([game](float) { SceneManager::OnMainMenu(game); }, 0.0f, "CallMainMenu");
+  scene->schedule([game](float) { SceneManager::OnMainMenu(game); }, kHandOverSeconds,
+                  "RetryMainMenu");
   return scene;
 }
 
@@ -34,10 +34,7 @@ bool LoadingScreen::init() {
 
   touchListener = design::listenForTouches(this);
 
-  const design::Scales scales = design::scalesFor(winSize);
-  scaleX = scales.scaleX;
-  scaleY = scales.scaleY;
-  scaleMin = scales.scaleMin;
+  InitScales();
 
   BG = engine::Sprite::create("Lodding.jpg");
   BG->setName("BG");
@@ -70,7 +67,7 @@ void LoadingScreen::onTouchesMoved(const std::vector<engine::Touch*>&, engine::E
 void LoadingScreen::onTouchesEnded(const std::vector<engine::Touch*>&, engine::Event*) {}
 
 void LoadingScreen::CallMainMenu() {
-  SceneManager::OnMainMenu();
+  SceneManager::OnMainMenu(gameHandle());
 }
 
 // Nothing on the loading screen reacts to a touch.

@@ -6,8 +6,6 @@
 
 #include "DesignSpace.h"
 #include "InterfaceJNI.h"
-#include "ParentGate.h"
-#include "ParentsCorner.h"
 #include "SceneManager.h"
 
 namespace {
@@ -99,13 +97,14 @@ constexpr std::uint8_t kStarOpacity = 200;
 struct TapRow {
   engine::Sprite* MainMenu::*field;
   const char* effect;
-  void (*then)();  // null: the sound is all
+  void (*then)(MainMenu& menu);  // null: the sound is all
   bool leavesToy;  // then asks the host for a page outside the toy: behind the parent gate
 };
 
 constexpr std::array<TapRow, 3> kTapTargets{{
-    {&MainMenu::Bt_More, "ClickOnButton.mp3", &InterfaceJNI::MoreGame, true},
-    {&MainMenu::Bt_Play, "ClickOnButton.mp3", &SceneManager::OnPlayArea, false},
+    {&MainMenu::Bt_More, "ClickOnButton.mp3", [](MainMenu&) { InterfaceJNI::MoreGame(); }, true},
+    {&MainMenu::Bt_Play, "ClickOnButton.mp3",
+     [](MainMenu& menu) { SceneManager::OnPlayArea(menu.gameHandle()); }, false},
     {&MainMenu::Santa, "Santa_Hahaha.mp3", nullptr, false},
 }};
 
@@ -114,9 +113,7 @@ constexpr engine::Vec2 kParentsLock{40, 604};
 
 }  // namespace
 
-MainMenu::MainMenu() : winSize(engine::Director::getInstance()->getWinSize()) {
-  setName("MainMenu");
-}
+MainMenu::MainMenu(std::shared_ptr<GameState> game) : GameScene("MainMenu", std::move(game)) {}
 
 MainMenu::~MainMenu() = default;
 
@@ -125,15 +122,11 @@ bool MainMenu::init() {
 
   touchListener = design::listenForTouches(this);
 
-  const design::Scales scales = design::scalesFor(winSize);
-  scaleX = scales.scaleX;
-  scaleY = scales.scaleY;
-  scaleMin = scales.scaleMin;
-  scaleMax = scales.scaleMax;
+  InitScales();
 
   placeSprites();
   startEntrance();
-  ParentsCorner::AddLock(this, kParentsLock);
+  grownUpPanels.AddLock(kParentsLock);
 
   TouchEnable(false);
   engine::ActionPtr welcome =
@@ -219,9 +212,9 @@ void MainMenu::TouchOnSprite() {
     engine::AudioEngine::getInstance()->stopAllEffects();
     design::playEffect(row.effect);
     if (row.leavesToy) {
-      ParentGate::Guard(this, ParentGate::For::MoreGame, row.then);
+      grownUpPanels.Guard(ParentGate::For::MoreGame, [this, then = row.then] { then(*this); });
     } else if (row.then != nullptr) {
-      row.then();
+      row.then(*this);
     }
     return;
   }

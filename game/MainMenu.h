@@ -3,21 +3,33 @@
 #include <string>
 #include <vector>
 
+#include "GameScene.h"
+#include "GrownUps.h"
 #include "engine/Game.h"
 
 // The title screen: Santa walks in, the controls slide, pop and drop into place, a welcome voice
 // plays and only then do taps count. Three tap targets: more games, play, and Santa's laugh.
 // Once in place the controls wobble, and bursts of stars come about every second.
-class MainMenu : public engine::Layer {
+class MainMenu : public GameScene {
  public:
-  MainMenu();
+  explicit MainMenu(std::shared_ptr<GameState> game);
   ~MainMenu() override;
   bool init() override;
   void onTouchesBegan(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
   void onTouchesMoved(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
   void onTouchesEnded(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
 
-  static MainMenu* create() { return engine::createZeroFilled<MainMenu>(); }
+  static MainMenu* create(std::shared_ptr<GameState> game) {
+    return engine::createZeroFilled<MainMenu>(std::move(game));
+  }
+  // A main menu on its own (no game running), with a state of its own.
+  static MainMenu* create() {
+    return engine::createZeroFilled<MainMenu>(std::shared_ptr<GameState>());
+  }
+
+  GrownUps* grownUps() override { return &grownUpPanels; }
+  // Here the back key would leave the app: behind the parent gate.
+  bool backLeavesApp() const override { return true; }
 
   void TouchOnSprite();
   engine::Vec2 GetPositionMin(engine::Vec2 p) const;
@@ -29,11 +41,6 @@ class MainMenu : public engine::Layer {
   void StarAnimation_1();
   void StarAnimation_2();
 
-  engine::Size winSize;
-  float scaleX = 0.0f;
-  float scaleY = 0.0f;
-  float scaleMin = 0.0f;
-  float scaleMax = 0.0f;
   engine::Vec2 touchPoint;
   engine::Sprite* BG = nullptr;
   engine::Sprite* Santa = nullptr;
@@ -42,6 +49,8 @@ class MainMenu : public engine::Layer {
   engine::Sprite* Bt_Play = nullptr;
   engine::Sprite* Title = nullptr;
   engine::TouchListener* touchListener = nullptr;
+  // The parents' lock, the question and the corner over this scene.
+  GrownUps grownUpPanels{*this};
 
  private:
   void placeSprites();

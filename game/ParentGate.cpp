@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "DesignSpace.h"
-#include "GameApplication.h"
 
 namespace {
 
@@ -54,56 +53,14 @@ const char* ParentGateFor(ParentGate::For what) {
   return "";
 }
 
-bool ParentGate::IsOn() {
-  const GameApplication* game = GameApplication::Current();
-  return game != nullptr && game->gate == GameApplication::Gate::On;
-}
-
-bool ParentGate::IsChosen() {
-  const GameApplication* game = GameApplication::Current();
-  return game != nullptr && game->gate != GameApplication::Gate::Unnamed;
-}
-
-void ParentGate::SetOn(bool on) {
-  engine::KeyValueStore* store = engine::KeyValueStore::getInstance();
-  store->setBoolForKey(kStoreKey, on);
-  store->flush();
-  if (GameApplication* game = GameApplication::Current()) {
-    game->gate = on ? GameApplication::Gate::On : GameApplication::Gate::Off;
-  }
-}
-
-void ParentGate::Guard(engine::Node* layer, For what, std::function<void()> call) {
-  if (!IsOn()) {
-    call();
-    return;
-  }
-  Open(layer, what, std::move(call));
-}
-
-ParentGate* ParentGate::Open(engine::Node* layer, For what, std::function<void()> onPass) {
-  if (ParentGate* open = Showing()) open->Close("failed", "outside");
-  ParentGate* gate = engine::createZeroFilled<ParentGate>();
-  if (gate == nullptr) return nullptr;
-  gate->what = what;
-  gate->onPass = std::move(onPass);
-  layer->addChild(gate, kTopmost);
-  gate->Ask();
-  return gate;
-}
-
-ParentGate* ParentGate::Showing() {
-  engine::Node* layer = design::runningLayer();
-  return layer != nullptr ? dynamic_cast<ParentGate*>(layer->findNamed("ParentGate")) : nullptr;
-}
-
 std::vector<std::string> ParentGate::KeypadNames() {
   std::vector<std::string> names;
   for (int digit = 0; digit <= 9; ++digit) names.push_back("Gate_Key_" + std::to_string(digit));
   return names;
 }
 
-ParentGate::ParentGate() {
+ParentGate::ParentGate(GameState& game, For asked, std::function<void()> pass)
+    : what(asked), onPass(std::move(pass)), game_(game) {
   setName("ParentGate");
 }
 
@@ -126,13 +83,7 @@ bool ParentGate::init() {
 // A new sum at every opening: two numbers from 2 to 9 that make 10 to 18, never the sum of the
 // opening before.
 void ParentGate::Ask() {
-  // The sum asked last and the game's chance, kept by the running game (a test's lone scene
-  // has none: any sum will do).
-  GameApplication* game = GameApplication::Current();
-  static std::pair<int, int> none;
-  std::pair<int, int>& last = game != nullptr ? game->lastQuestion : none;
-  std::mt19937 fallback(std::random_device{}());
-  std::mt19937& random = game != nullptr ? game->random() : fallback;
+  std::pair<int, int>& last = game_.lastQuestion;
   // The sums to choose from, each as likely. The generator's numbers are the same on every
   // standard library; its distributions are not, so the choice is made here.
   std::vector<std::pair<int, int>> sums;
@@ -141,7 +92,7 @@ void ParentGate::Ask() {
       if (a + b >= 10 && std::pair(a, b) != last) sums.emplace_back(a, b);
     }
   }
-  std::tie(first, second) = sums[random() % sums.size()];
+  std::tie(first, second) = sums[game_.random() % sums.size()];
   last = {first, second};
   answered = 0;
   Gate_First->setTexture(DigitPicture(first));
@@ -191,6 +142,10 @@ void ParentGate::Back() {
   Close("failed", "back");
 }
 
+void ParentGate::Replaced() {
+  Close("failed", "outside");
+}
+
 void ParentGate::Close(const char* op, const char* how) {
   std::vector<engine::ReportField> fields = {{"op", std::string(op)},
                                              {"for", std::string(ParentGateFor(what))}};
@@ -198,6 +153,7 @@ void ParentGate::Close(const char* op, const char* how) {
   engine::report("parent-gate", fields);
   onPass = nullptr;
   unschedule("ParentGateTimeout");
+  if (std::function<void()> closed = std::move(onClosed)) closed();
   // The listener and the timer go with the node; the dispatcher holds it while a touch is
   // being delivered to it.
   removeFromParent();

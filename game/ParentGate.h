@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "GameScene.h"
 #include "GrownUpPanel.h"
 #include "engine/Game.h"
 
 // The question for grown-ups that stands before everything that leaves the toy (the rating
 // page, sharing, more games, leaving the app) and before the parents' corner, while the
-// store's "ParentGate" is true (false when absent: the toy as it always was).
+// parent gate is on (off where no parent chose it: the toy as it always was). The scene that
+// shows it holds it (GrownUps).
 //
 // A panel over the running scene asks a sum of two numbers from 2 to 9 whose answer is 10 to 18,
 // drawn with digits, over a keypad of the ten digits; the grown-up taps the answer's two digits
@@ -22,36 +24,27 @@ class ParentGate : public GrownUpPanel {
   // What the gate stands before; the trace's "for" names them.
   enum class For { RateGame, Share, MoreGame, Back, Corner };
 
-  // Whether the parent gate is on (the store's "ParentGate" at launch, false when absent, and
-  // the parents' corner's choices since).
-  static bool IsOn();
-  // Whether the store names the gate at all (on, or switched off by a parent): only then do
-  // the scenes show the parents' corner's lock; without it the toy is as it always was.
-  static bool IsChosen();
-  // A parent's choice: stored, flushed and in force at once.
-  static void SetOn(bool on);
-  // `call` at once when the gate is off; otherwise the gate's question over `layer`, and `call`
-  // only when it is answered.
-  static void Guard(engine::Node* layer, For what, std::function<void()> call);
-  // The question over `layer`, whether the gate is on or not (switching it off asks it too).
-  static ParentGate* Open(engine::Node* layer, For what, std::function<void()> onPass);
-  // The gate open over the running scene, or null.
-  static ParentGate* Showing();
-
   static constexpr float kTimeout = 15.0f;
-  static constexpr const char* kStoreKey = "ParentGate";
 
-  ParentGate();
+  // The question for `what`; `onPass` runs once when it is answered.
+  ParentGate(GameState& game, For what, std::function<void()> onPass);
+  // Asks (once the panel is over its scene): a sum from the game's chance, never the one
+  // asked last, and the grown-up's 15 s.
+  void Ask();
   bool init() override;
 
   // The back button or key: closes without calling.
   void Back();
+  // Another question comes over this one: closes without calling.
+  void Replaced();
 
   For what = For::Corner;
   int first = 0;     // the sum's numbers
   int second = 0;    // ...
   int answered = 0;  // digits of the answer tapped right so far
   std::function<void()> onPass;
+  // Told when the panel goes, however it goes (before a passed question's onPass runs).
+  std::function<void()> onClosed;
 
   engine::Sprite* Gate_Sign = nullptr;
   engine::Sprite* Gate_First = nullptr;
@@ -65,11 +58,12 @@ class ParentGate : public GrownUpPanel {
   static std::vector<std::string> KeypadNames();
 
  private:
-  void Ask();
   void TouchAt(engine::Vec2 point) override;
   void Digit(int digit);
   // Removes the panel; the report says how it closed.
   void Close(const char* op, const char* how);
+
+  GameState& game_;
 };
 
 // The trace's name of what a gate stands before.

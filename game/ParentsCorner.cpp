@@ -5,7 +5,6 @@
 #include <string>
 
 #include "DesignSpace.h"
-#include "ParentGate.h"
 
 namespace {
 
@@ -18,103 +17,16 @@ constexpr float kRowY[3] = {66, -34, -134};  // playing along, the gate, the sou
 constexpr float kStepX = -70;
 constexpr float kStepApart = 60;
 constexpr float kStepSmallest = 0.6f;  // of the step picture's height; the last is whole
-constexpr int kLockOrder = 900;        // over the scene, under the grown-ups' panels
-constexpr float kHoldGrowth = 1.3f;
-constexpr const char* kHoldTimer = "ParentsHold";
 constexpr const char* kSwitchSound = "ClickOnButton.mp3";
 
 const char* SwitchPicture(bool on) {
   return on ? "Corner_Switch_On.png" : "Corner_Switch_Off.png";
 }
 
-engine::KeyValueStore* Store() {
-  return engine::KeyValueStore::getInstance();
-}
-
-// The lock's hold: a finger that comes down on it and stays 2 s asks the question; lifting it,
-// or sliding off, before then does nothing. The lock grows while held, so a parent sees that
-// holding is the way in.
-class LockHold {
- public:
-  static void Listen(engine::Sprite* lock, engine::Node* layer, float scale) {
-    engine::TouchListener* listener = engine::TouchListener::create();
-    const auto onLock = [lock](const std::vector<engine::Touch*>& touches) {
-      if (touches.empty() || touches.front() == nullptr) return false;
-      const engine::Vec2 world = design::firstTouchWorld(touches);
-      return lock->getBoundingBox().contains(lock->getParent()->convertToNodeSpace(world));
-    };
-    const auto release = [lock, scale] {
-      lock->unschedule(kHoldTimer);
-      lock->stopAllActions();
-      lock->setScale(scale);
-    };
-    listener->onTouchesBegan = [=](const std::vector<engine::Touch*>& touches, engine::Event*) {
-      if (!onLock(touches)) return;
-      release();
-      lock->runAction(engine::scaleTo(ParentsCorner::kHold, scale * kHoldGrowth));
-      // The parent's 2 s are the clock's, however slowly frames come.
-      lock->scheduleOnceOnClock(
-          [=](float) {
-            release();
-            // A question that came over the lock (the back key's) ended the hold: the finger
-            // under it belongs to that question now.
-            if (ParentGate::Showing() != nullptr) return;
-            ParentGate::Guard(layer, ParentGate::For::Corner,
-                              [layer] { ParentsCorner::Open(layer); });
-          },
-          ParentsCorner::kHold, kHoldTimer);
-    };
-    listener->onTouchesMoved = [=](const std::vector<engine::Touch*>& touches, engine::Event*) {
-      if (!onLock(touches)) release();
-    };
-    listener->onTouchesEnded = [=](const std::vector<engine::Touch*>&, engine::Event*) {
-      release();
-    };
-    listener->onTouchesCancelled = listener->onTouchesEnded;
-    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
-        listener, lock);
-  }
-};
-
 }  // namespace
 
-engine::Sprite* ParentsCorner::AddLock(engine::Node* layer, engine::Vec2 designPoint) {
-  if (!ParentGate::IsChosen()) return nullptr;
-  const design::Scales scales = design::scalesFor(engine::Director::getInstance()->getWinSize());
-  engine::Sprite* lock = engine::Sprite::create("Bt_Parents.png");
-  lock->setName("Bt_Parents");
-  lock->setPosition(design::positionMin(designPoint, scales.scaleX, scales.scaleY));
-  lock->setScale(scales.scaleMin);
-  layer->addChild(lock, kLockOrder);
-  LockHold::Listen(lock, layer, scales.scaleMin);
-  return lock;
-}
-
-ParentsCorner* ParentsCorner::Open(engine::Node* layer) {
-  if (ParentsCorner* open = Showing()) return open;
-  ParentsCorner* corner = engine::createZeroFilled<ParentsCorner>();
-  if (corner == nullptr) return nullptr;
-  layer->addChild(corner, kTopmost);
-  engine::report("parents-corner", {{"op", std::string("open")}});
-  return corner;
-}
-
-ParentsCorner* ParentsCorner::Showing() {
-  engine::Node* layer = design::runningLayer();
-  return layer != nullptr ? dynamic_cast<ParentsCorner*>(layer->findNamed("ParentsCorner"))
-                          : nullptr;
-}
-
-float ParentsCorner::StoredVolume() {
-  const float level = Store()->getFloatForKey(kVolumeKey, kVolumeWhenAbsent);
-  return std::isfinite(level) ? std::clamp(level, 0.0f, 1.0f) : kVolumeWhenAbsent;
-}
-
-void ParentsCorner::ApplyStoredVolume() {
-  engine::AudioEngine::getInstance()->setVolume(StoredVolume());
-}
-
-ParentsCorner::ParentsCorner() {
+ParentsCorner::ParentsCorner(Settings& settings, std::function<void()> askGateOff)
+    : settings_(settings), askGateOff_(std::move(askGateOff)) {
   setName("ParentsCorner");
 }
 
@@ -142,9 +54,9 @@ bool ParentsCorner::init() {
 }
 
 void ParentsCorner::Show() {
-  Corner_PlayAlong_Switch->setTexture(SwitchPicture(Store()->getBoolForKey(kPlayAlongKey, false)));
-  Corner_Gate_Switch->setTexture(SwitchPicture(ParentGate::IsOn()));
-  const float level = StoredVolume();
+  Corner_PlayAlong_Switch->setTexture(SwitchPicture(settings_.PlayAlong()));
+  Corner_Gate_Switch->setTexture(SwitchPicture(settings_.GateOn()));
+  const float level = settings_.Volume();
   for (int step = 0; step < kVolumeSteps; ++step) {
     // A step is lit from halfway below its own level: 0.7, the level when none is stored,
     // lights four.
@@ -164,21 +76,17 @@ void ParentsCorner::TouchAt(engine::Vec2 point) {
   }
   if (hit(Corner_PlayAlong_Switch)) {
     design::playEffect(kSwitchSound);
-    Store()->setBoolForKey(kPlayAlongKey, !Store()->getBoolForKey(kPlayAlongKey, false));
-    Store()->flush();
+    settings_.SetPlayAlong(!settings_.PlayAlong());
     Show();
   } else if (hit(Corner_Gate_Switch)) {
     design::playEffect(kSwitchSound);
-    if (!ParentGate::IsOn()) {
-      ParentGate::SetOn(true);
+    if (!settings_.GateOn()) {
+      settings_.SetGateOn(true);
       Show();
       return;
     }
-    // Off only for a grown-up: the question once more, over the corner.
-    ParentGate::Open(getParent(), ParentGate::For::Corner, [] {
-      ParentGate::SetOn(false);
-      if (ParentsCorner* corner = Showing()) corner->Show();
-    });
+    // Off only for a grown-up.
+    if (askGateOff_) askGateOff_();
   } else if (hit(Corner_Volume)) {
     SetVolume(0.0f);
   } else {
@@ -192,14 +100,14 @@ void ParentsCorner::TouchAt(engine::Vec2 point) {
 }
 
 void ParentsCorner::SetVolume(float level) {
-  Store()->setFloatForKey(kVolumeKey, level);
-  Store()->flush();
-  engine::AudioEngine::getInstance()->setVolume(level);
+  settings_.SetVolume(level);
+  engine::AudioEngine::getInstance()->setVolume(settings_.Volume());
   design::playEffect(kSwitchSound);  // heard at the new level
   Show();
 }
 
 void ParentsCorner::Leave() {
   engine::report("parents-corner", {{"op", std::string("close")}});
+  if (std::function<void()> left = std::move(onLeft)) left();
   removeFromParent();
 }

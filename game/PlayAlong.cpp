@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "DesignSpace.h"
-#include "PlayArea.h"
 
 namespace {
 
@@ -48,7 +47,7 @@ const Melody* PlayAlong::TuneFor(const std::string& song,
 }
 
 void PlayAlong::Start(const Melody& tune, const std::string& rhyme) {
-  area_.unschedule(kEndingTimer);
+  keys_.KeyTimers().unschedule(kEndingTimer);
   tune_ = &tune;
   rhyme_ = rhyme;
   next_ = 0;
@@ -64,14 +63,14 @@ void PlayAlong::Start(const Melody& tune, const std::string& rhyme) {
 // The child is given 4 s for each note; then, and every 4 s after, the Santa over the key that
 // glows beckons.
 void PlayAlong::WaitForStrike() {
-  area_.unschedule(kHintTimer);
-  area_.schedule([this](float) { Beckon(); }, kHintAfter, kHintTimer);
+  keys_.KeyTimers().unschedule(kHintTimer);
+  keys_.KeyTimers().schedule([this](float) { Beckon(); }, kHintAfter, kHintTimer);
 }
 
 void PlayAlong::Beckon() {
   if (tune_ == nullptr) return;
   const int key = (*tune_)[next_].degree;
-  engine::Sprite* santa = area_.SantaAt(key);
+  engine::Sprite* santa = keys_.SantaAt(key);
   StopBeckoning();
   beckoningSanta_ = santa;
   beckonRest_ = santa->getPosition();
@@ -95,7 +94,7 @@ void PlayAlong::StopBeckoning() {
 std::string PlayAlong::Strike(int struck) {
   StopBeckoning();
   const MelodyNote note = (*tune_)[next_];
-  const std::string file = PlayArea::NoteFile(area_.instrumentMode, note.degree);
+  const std::string file = keys_.TuneNoteFile(note.degree);
   const std::size_t index = next_++;
   const bool last = next_ == tune_->size();
   std::vector<engine::ReportField> fields = {{"op", std::string("note")},
@@ -113,7 +112,7 @@ std::string PlayAlong::Strike(int struck) {
   if (last) {
     // The tune is over: the glow goes out, and its ending follows the last note.
     End("played");
-    area_.scheduleOnce([this](float) { Ending(); }, kEndingDelay, kEndingTimer);
+    keys_.KeyTimers().scheduleOnce([this](float) { Ending(); }, kEndingDelay, kEndingTimer);
   }
   return file;
 }
@@ -125,11 +124,11 @@ void PlayAlong::InstrumentSwitched() {
 // The glow over the key, breathing. It is the same sprite from tune to tune, stretched over the
 // key of the instrument shown.
 void PlayAlong::GlowOver(int key) {
-  engine::Sprite* light = area_.LightAt(key);
+  engine::Sprite* light = keys_.LightAt(key);
   if (glow_ == nullptr) {
     glow_ = engine::Sprite::create(kGlowPicture);
     glow_->setName("PlayAlongGlow");
-    area_.Penal_2->addChild(glow_);
+    keys_.KeyPanel()->addChild(glow_);
   }
   const engine::Size size = light->getContentSize();
   const engine::Size glow = glow_->getContentSize();
@@ -152,7 +151,7 @@ void PlayAlong::End(const char* reason) {
   engine::report("play-along",
                  {{"op", std::string("end")}, {"rhyme", rhyme_}, {"reason", std::string(reason)}});
   tune_ = nullptr;
-  area_.unschedule(kHintTimer);
+  keys_.KeyTimers().unschedule(kHintTimer);
   StopBeckoning();
   if (glow_ != nullptr) {
     glow_->stopAllActions();
@@ -170,15 +169,15 @@ void PlayAlong::Ending() {
                                         static_cast<float>(kEndingStars - 1);
     star->setPosition(x, kEndingY[i % 2]);
     star->setScale(0.0f);
-    area_.Penal_2->addChild(star);
+    keys_.KeyPanel()->addChild(star);
     star->runAction(engine::sequence(
         engine::delayTime(0.05f * static_cast<float>(i % 4)),
         engine::spawn(engine::scaleTo(kStarGrow, kStarScale), engine::rotateBy(kStarGrow, 180.0f)),
         engine::delayTime(kStarHold), engine::fadeOut(kStarFade),
         engine::callFunc([star] { star->removeFromParent(); })));
   }
-  for (int n = 1; n <= PlayArea::kKeys; ++n) {
-    engine::Sprite* santa = area_.SantaAt(n);
+  for (int n = 1; n <= Keyboard::kKeys; ++n) {
+    engine::Sprite* santa = keys_.SantaAt(n);
     if (!santa->isVisible()) continue;
     const engine::Vec2 rest = santa->getPosition();
     santa->runAction(

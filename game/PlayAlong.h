@@ -4,18 +4,17 @@
 #include <string>
 #include <vector>
 
+#include "Keyboard.h"
 #include "Melodies.h"
 #include "engine/Game.h"
 
-class PlayArea;
-
-// Playing along (the store's "PlayAlong", off by default), beside the play area: a rhyme card
+// Playing along (a parent's choice, off by default), beside the play area's keyboard: a rhyme card
 // starts its tune on the keys instead of its recording; every strike plays the tune's next note
 // on the active instrument, a soft glow over a key shows where the next note is, the Santa over
 // it beckons when the child waits, and after the last note come the cheer and a burst of stars.
 class PlayAlong {
  public:
-  explicit PlayAlong(PlayArea& area) : area_(area) {}
+  explicit PlayAlong(Keyboard& keys) : keys_(keys) {}
 
   // The tune of the card that plays `song`, or null (none, or no melodies file: the recording
   // plays). `cardSongs` are the songs of every card.
@@ -40,7 +39,7 @@ class PlayAlong {
   void StopBeckoning();
   void Ending();
 
-  PlayArea& area_;
+  Keyboard& keys_;
   const Melody* tune_ = nullptr;              // null: no tune going
   std::string rhyme_;                         // the song file of the card that started it
   std::size_t next_ = 0;                      // index of the next note

@@ -5,8 +5,6 @@
 #include "DesignSpace.h"
 #include "InterfaceJNI.h"
 #include "Melodies.h"
-#include "ParentGate.h"
-#include "ParentsCorner.h"
 #include "PlayAlong.h"
 #include "SceneManager.h"
 
@@ -36,7 +34,7 @@ namespace {
 
 using SpriteField = engine::Sprite* PlayArea::*;
 
-constexpr int kKeyCount = PlayArea::kKeys;
+constexpr int kKeyCount = Keyboard::kKeys;
 
 // GetPositionMinPhone's centre: the middle of the design width, so the panel stays centred.
 constexpr float kPhoneCentre = 568.0f;
@@ -207,9 +205,6 @@ constexpr float kPulseHalf = 0.15f;
 
 constexpr const char* kMenuSound = "MenuOpen.mp3";
 constexpr const char* kMenuMusic = "MainSound.mp3";
-constexpr const char* kSoundOnKey = "SoundOn";
-
-constexpr const char* kPlayAlongKey = ParentsCorner::kPlayAlongKey;
 
 // The controls in hit order, tried after the keys, whether visible or not.
 enum class Control { Piano, Xylophone, Rhyme, Setting, Like, Share, Back, Music };
@@ -238,18 +233,11 @@ std::string Numbered(const char* prefix, int n, const char* suffix = "") {
 engine::AudioEngine* Audio() {
   return engine::AudioEngine::getInstance();
 }
-engine::KeyValueStore* Store() {
-  return engine::KeyValueStore::getInstance();
-}
 
 }  // namespace
 
-PlayArea::PlayArea()
-    : winSize(engine::Director::getInstance()->getWinSize()),
-      touchPoint{0.0f, 0.0f},
-      panelTouchPoint{0.0f, 0.0f} {
-  setName("PlayArea");
-}
+PlayArea::PlayArea(std::shared_ptr<GameState> game)
+    : GameScene("PlayArea", std::move(game)), touchPoint{0.0f, 0.0f}, panelTouchPoint{0.0f, 0.0f} {}
 
 engine::Sprite* PlayArea::KeyAt(int n) const {
   return this->*kKeyFields[n - 1];
@@ -290,11 +278,7 @@ bool PlayArea::init() {
 
   touchListener = design::listenForTouches(this);
 
-  const design::Scales scales = design::scalesFor(winSize);
-  scaleX = scales.scaleX;
-  scaleY = scales.scaleY;
-  scaleMin = scales.scaleMin;
-  scaleMax = scales.scaleMax;
+  InitScales();
   isMenuOpen = 0;
   instrumentMode = InstrumentMode::Piano;
 
@@ -348,7 +332,7 @@ bool PlayArea::init() {
   }
 
   SoundCheck();
-  ParentsCorner::AddLock(this, kParentsLock);
+  grownUpPanels.AddLock(kParentsLock);
 
   Audio()->stopAllEffects();
   design::playEffect("Letsenjoymusicwithpiano.mp3");
@@ -358,7 +342,7 @@ bool PlayArea::init() {
 }
 
 void PlayArea::SoundCheck() {
-  const bool musicOn = Store()->getBoolForKey(kSoundOnKey, false);
+  const bool musicOn = settings().SoundOn();
   Bt_Music->setTexture(musicOn ? "bt_music_on.png" : "bt_music_off.png");
 }
 
@@ -546,9 +530,9 @@ void PlayArea::SwitchInstrument(const InstrumentTable& to) {
   playAlong.InstrumentSwitched();
 }
 
-// A rhyme plays whatever "SoundOn" says; nothing brings the menu music back when it ends.
+// A rhyme plays whatever the music setting says; nothing brings the menu music back when it ends.
 void PlayArea::PlayRhyme(engine::Sprite* card, const char* song) {
-  if (Store()->getBoolForKey(kPlayAlongKey, false) && StartPlayAlong(card, song)) return;
+  if (settings().PlayAlong() && StartPlayAlong(card, song)) return;
   Audio()->stopAllEffects();
   Audio()->stopBackgroundMusic(false);
   Audio()->playBackgroundMusic(song, false);
@@ -567,14 +551,14 @@ void PlayArea::LikeTap() {
   Pulse(Bt_Like, kButtonPulse);
   design::playEffect(kMenuSound);
   MenuAnimation();
-  ParentGate::Guard(this, ParentGate::For::RateGame, &InterfaceJNI::RateGame);
+  grownUpPanels.Guard(ParentGate::For::RateGame, &InterfaceJNI::RateGame);
 }
 
 void PlayArea::ShareTap() {
   Audio()->stopAllEffects();
   Pulse(Bt_Share, kButtonPulse);
   design::playEffect(kMenuSound);
-  ParentGate::Guard(this, ParentGate::For::Share, &InterfaceJNI::Share);
+  grownUpPanels.Guard(ParentGate::For::Share, &InterfaceJNI::Share);
   MenuAnimation();
 }
 
@@ -587,15 +571,14 @@ void PlayArea::BackTap() {
   MusicOn();
   playAlong.End("back");
   InterfaceJNI::IntertialCall();
-  SceneManager::OnMainMenu();
+  SceneManager::OnMainMenu(gameHandle());
 }
 
 // The music on, as the back button and the music button both turn it on: stored and flushed,
 // the menu's loop started (resumed where the service reports it is not playing), the button
 // pictured so.
 void PlayArea::MusicOn() {
-  Store()->setBoolForKey(kSoundOnKey, true);
-  Store()->flush();
+  settings().SetSoundOn(true);
   Audio()->playBackgroundMusic(kMenuMusic, true);
   if (!Audio()->isBackgroundMusicPlaying()) Audio()->resumeBackgroundMusic();
   Bt_Music->setTexture("bt_music_on.png");
@@ -604,11 +587,10 @@ void PlayArea::MusicOn() {
 // The store is read afresh on every tap: no field mirrors the music flag.
 void PlayArea::MusicTap() {
   Audio()->stopAllEffects();
-  if (!Store()->getBoolForKey(kSoundOnKey, false)) {
+  if (!settings().SoundOn()) {
     MusicOn();
   } else {
-    Store()->setBoolForKey(kSoundOnKey, false);
-    Store()->flush();
+    settings().SetSoundOn(false);
     Bt_Music->setTexture("bt_music_off.png");
     Audio()->pauseBackgroundMusic();
   }
@@ -670,4 +652,9 @@ std::vector<std::string> PlayArea::NoteFiles() {
     add(column.xyloSlideEffect);
   }
   return files;
+}
+
+const engine::Node* PlayArea::keyTarget(const engine::GameKey& key) const {
+  if (key.kind == engine::GameKey::Kind::Back) return Bt_Back;
+  return key.index >= 1 && key.index <= kKeys ? KeyAt(key.index) : nullptr;
 }

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "GameScene.h"
+#include "GrownUps.h"
+#include "Keyboard.h"
 #include "Melodies.h"
 #include "PlayAlong.h"
 #include "engine/Game.h"
@@ -14,11 +17,17 @@
 //
 // Fields are public and in a fixed order so that tests and the simulator's dump can read the
 // scene as it is; every sprite field is a non-owning pointer into the scene graph.
-class PlayArea : public engine::Layer {
+class PlayArea : public GameScene, public Keyboard {
  public:
-  static PlayArea* create() { return engine::createZeroFilled<PlayArea>(); }
+  static PlayArea* create(std::shared_ptr<GameState> game) {
+    return engine::createZeroFilled<PlayArea>(std::move(game));
+  }
+  // A play area on its own (no game running), with a state of its own.
+  static PlayArea* create() {
+    return engine::createZeroFilled<PlayArea>(std::shared_ptr<GameState>());
+  }
 
-  PlayArea();
+  explicit PlayArea(std::shared_ptr<GameState> game);
   ~PlayArea() override = default;
 
   bool init() override;
@@ -30,18 +39,13 @@ class PlayArea : public engine::Layer {
   void TouchOnSprite();
   // Opens the settings fan-out when it is closed, closes it when it is open.
   void MenuAnimation();
-  // Pictures the music button after the stored "SoundOn".
+  // Pictures the music button after the stored music setting.
   void SoundCheck();
 
   engine::Vec2 GetPositionMin(engine::Vec2 designPoint) const;
   engine::Vec2 GetPositionMinPhone(engine::Vec2 designPoint) const;
   void TouchEnable(bool on);
 
-  engine::Size winSize;
-  float scaleX = 0.0f;
-  float scaleY = 0.0f;
-  float scaleMin = 0.0f;
-  float scaleMax = 0.0f;
   engine::Vec2 touchPoint;       // latest touch-began, in this layer's coordinates
   engine::Vec2 panelTouchPoint;  // the same touch, in Penal_2's coordinates
   int isMenuOpen = 0;
@@ -101,8 +105,10 @@ class PlayArea : public engine::Layer {
   // What the switch to an instrument puts on the panel (defined with the game's tables).
   struct InstrumentTable;
 
-  // Playing along: a rhyme card's tune on the keys (the store's "PlayAlong").
+  // Playing along: a rhyme card's tune on the keys (a parent's choice).
   PlayAlong playAlong{*this};
+  // The parents' lock, the question and the corner over this scene.
+  GrownUps grownUpPanels{*this};
 
   // The recorded notes the keys play, each once: the piano's, then the xylophone's.
   static std::vector<std::string> NoteFiles();
@@ -111,11 +117,17 @@ class PlayArea : public engine::Layer {
   // The songs of the rhyme cards, in their order.
   static const std::vector<std::string>& CardSongs();
 
-  static constexpr int kKeys = 11;
   // Key N (1..kKeys), its light and its Santa.
   engine::Sprite* KeyAt(int n) const;
-  engine::Sprite* LightAt(int n) const;
-  engine::Sprite* SantaAt(int n) const;
+  engine::Sprite* LightAt(int n) const override;
+  engine::Sprite* SantaAt(int n) const override;
+  engine::Node* KeyPanel() const override { return Penal_2; }
+  engine::Node& KeyTimers() override { return *this; }
+  std::string TuneNoteFile(int degree) const override { return NoteFile(instrumentMode, degree); }
+
+  GrownUps* grownUps() override { return &grownUpPanels; }
+  // The row strikes keys 1 to 11, the back key taps the back button.
+  const engine::Node* keyTarget(const engine::GameKey& key) const override;
 
  private:
   enum class Strike { Tap, Slide };

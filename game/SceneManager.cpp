@@ -8,9 +8,9 @@ namespace {
 // Empties the texture cache, then builds the screen through its factory. The screen being left
 // is still running here; its sprites keep the pictures they show alive.
 template <class Screen>
-void switchTo(const char* screen) {
+void switchTo(const char* screen, const std::shared_ptr<GameState>& game) {
   engine::Director::getInstance()->purgeTextureCache();
-  engine::Layer* layer = Screen::create();
+  engine::Layer* layer = Screen::create(game);
   if (layer == nullptr) {
     // Keeping the running scene is better than a blank screen: the player can still use it.
     engine::warning("%s could not be created; the running scene stays", screen);
@@ -21,12 +21,12 @@ void switchTo(const char* screen) {
 
 }  // namespace
 
-void SceneManager::OnMainMenu() {
-  switchTo<MainMenu>("MainMenu");
+void SceneManager::OnMainMenu(const std::shared_ptr<GameState>& game) {
+  switchTo<MainMenu>("MainMenu", game);
 }
 
-void SceneManager::OnPlayArea() {
-  switchTo<PlayArea>("PlayArea");
+void SceneManager::OnPlayArea(const std::shared_ptr<GameState>& game) {
+  switchTo<PlayArea>("PlayArea", game);
 }
 
 void SceneManager::go(engine::Layer* layer) {

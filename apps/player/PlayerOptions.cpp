@@ -97,13 +97,13 @@ bool parsePlayerOptions(int argc, char** argv, PlayerOptions& options, std::stri
         return false;
       }
     } else if (arg == "--play-along") {
-      options.playAlong = true;
+      options.parents.playAlong = true;
     } else if (arg == "--no-play-along") {
-      options.playAlong = false;
+      options.parents.playAlong = false;
     } else if (arg == "--parent-gate") {
-      options.parentGate = true;
+      options.parents.parentGate = true;
     } else if (arg == "--no-parent-gate") {
-      options.parentGate = false;
+      options.parents.parentGate = false;
     } else if (arg == "--volume") {
       std::string text;
       if (!value(text)) return false;
@@ -112,7 +112,7 @@ bool parsePlayerOptions(int argc, char** argv, PlayerOptions& options, std::stri
         error = "--volume needs a number from 0 to 1, not \"" + text + "\"";
         return false;
       }
-      options.volume = static_cast<float>(level);
+      options.parents.volume = static_cast<float>(level);
     } else if (arg == "--help" || arg == "-h") {
       options.help = true;
     } else if (arg == "--store") {

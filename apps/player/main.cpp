@@ -34,7 +34,10 @@ int main(int argc, char** argv) {
   {
     engine::desktop::DesktopPlatform platform(
         options,
-        {[&application] { application = std::make_unique<GameApplication>(); }, playerKeys()},
+        {[&application, &options] {
+           application = std::make_unique<GameApplication>(options.parents);
+         },
+         playerKeys()},
         processStarted);
     status = platform.run();
   }

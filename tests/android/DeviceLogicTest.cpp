@@ -65,6 +65,84 @@ TEST(FrameTime, AThirtyTwoBitDevicesWrappingTimesKeepTheFramesComing) {
   }
 }
 
+// A display's callbacks for 30 s fed through the frame time to the engine, with a scene whose
+// timers add up the time the game is given: on its frames' deltas and on the clock.
+struct Played {
+  int frames = 0;
+  double frameSeconds = 0.0;
+  double clockSeconds = 0.0;
+};
+Played playFor30s(std::int64_t uptimeNanos, int longBits, int displayHz, int missedAtWrap) {
+  engine::headless::HeadlessPlatform platform;
+  engine::Director* director = engine::Director::getInstance();
+  engine::Scene* scene = engine::Scene::create();
+  director->runWithScene(scene);  // on screen with the first callback
+  Played played;
+  engine::Scheduler* timers = director->getScheduler();
+  timers->schedule(
+      scene, [&played](float) { ++played.frames; }, 0.0f, true, "frames");
+  // Each timer's elapsed is the time since it last fired: every frame, the frame's share.
+  timers->schedule(
+      scene, [&played](float dt) { played.frameSeconds += dt; }, 0.0f, true, "deltas");
+  timers->schedule(
+      scene, [&played](float dt) { played.clockSeconds += dt; }, 0.0f, true, "clock",
+      engine::Scheduler::Time::Clock);
+  FrameTime time;
+  const std::int64_t period = 1'000'000'000 / displayHz;
+  const int callbacks = 30 * displayHz;
+  for (int i = 0; i < callbacks; ++i) {
+    const std::int64_t real = uptimeNanos + 1'000'000'000 + i * period;
+    // The app misses the callbacks just before each wrap of the low 32 bits, read signed or
+    // unsigned (a busy moment).
+    const auto low = static_cast<std::uint32_t>(real);
+    const auto lowNext = static_cast<std::uint32_t>(real + (missedAtWrap + 1) * period);
+    const bool wraps =
+        lowNext < low || static_cast<std::int32_t>(lowNext) < static_cast<std::int32_t>(low);
+    if (missedAtWrap > 0 && wraps) {
+      i += missedAtWrap;
+      continue;
+    }
+    std::int64_t nanos = real;
+    if (longBits == 32) nanos = static_cast<std::int32_t>(low);
+    platform.engine().displayFrame(time.seconds(nanos, longBits));
+  }
+  return played;
+}
+
+// The engine starts its pacing again when the clock goes back, so at one callback every
+// interval a time that wraps would still give every frame; the unwrapped time also keeps the
+// interval that straddles a wrap, on a display faster than the game and across missed
+// callbacks.
+TEST(FrameTime, AWrapKeepsEveryIntervalOnAnyDisplay) {
+  constexpr std::int64_t kThreeDays = 72 * 3'600'000'000'000;
+  struct Case {
+    const char* name;
+    int hz;
+    int missed;
+    int frames;  // the game's frames in 30 s
+  };
+  const Case cases[] = {
+      {"60 Hz", 60, 0, 1800},
+      {"120 Hz: every other callback", 120, 0, 1800},
+      {"90 Hz", 90, 0, 1800},
+      {"60 Hz, two callbacks missed at each wrap", 60, 2, 0},
+  };
+  for (const Case& c : cases) {
+    for (const int bits : {64, 32}) {
+      SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(bits) + "-bit long");
+      const Played played = playFor30s(kThreeDays, bits, c.hz, c.missed);
+      const Played reference = playFor30s(kThreeDays, 64, c.hz, c.missed);
+      if (c.frames > 0) {
+        EXPECT_NEAR(played.frames, c.frames, 1);
+      }
+      EXPECT_EQ(played.frames, reference.frames);
+      EXPECT_NEAR(played.frameSeconds, reference.frameSeconds, 1e-3);
+      EXPECT_NEAR(played.clockSeconds, reference.clockSeconds, 1e-3);
+      EXPECT_NEAR(played.clockSeconds, 30.0, 0.05);
+    }
+  }
+}
+
 TEST(Lifecycle, FramesAndSoundFollowTheActivityInEveryOrderTheSystemSendsIt) {
   struct Case {
     const char* name;

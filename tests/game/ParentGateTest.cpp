@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -569,3 +570,52 @@ TEST(SlowFrames, TheQuestionAndTheHoldKeepTheClock) {
 }
 
 }  // namespace
+
+// Every write to the store, made by a tap, is flushed before the next frame: a write left for a
+// later flush is lost when the toy is killed in between (a device ends a backgrounded app
+// without a word).
+TEST_F(Corner, EveryStoreWriteIsFlushedBeforeTheNextFrame) {
+  Game game({{"ParentGate", true}}, storeFile);
+  game.ToPlayArea();
+  const auto tap = [&game](const std::string& name) {
+    game.Tap(name);
+    game.platform.frames(1);
+  };
+  Enter(game);
+  for (const char* name : {"Corner_PlayAlong_Switch", "Corner_Volume_1", "Corner_Volume_5",
+                           "Corner_Volume", "Corner_PlayAlong_Switch", "Corner_Gate_Switch"}) {
+    tap(name);
+  }
+  game.Answer();  // the gate off, asked once more
+  game.platform.frames(1);
+  tap("Corner_Gate_Switch");  // on again
+  tap("Corner_Close");
+  for (const char* music : {"off", "on"}) {
+    SCOPED_TRACE(music);
+    game.OpenSettings();
+    tap("Bt_Music");
+    game.platform.advance(1.5);  // the fan-out folds
+  }
+  game.OpenSettings();
+  tap("Bt_Back");
+
+  std::size_t writes = 0;
+  std::optional<TraceEvent> unflushed;
+  for (const TraceEvent& e : game.platform.trace().events()) {
+    if (unflushed && e.frame > unflushed->frame) {
+      ADD_FAILURE() << unflushed->str("key") << " written at frame " << unflushed->frame
+                    << " is not flushed by the next frame";
+      unflushed.reset();
+    }
+    if (e.ev != "store") continue;
+    const std::string op = e.str("op");
+    if (op == "flush") {
+      unflushed.reset();
+    } else if (op.rfind("set-", 0) == 0) {
+      ++writes;
+      unflushed = e;
+    }
+  }
+  EXPECT_FALSE(unflushed.has_value()) << unflushed->str("key") << " never flushed";
+  EXPECT_EQ(writes, 11u) << "the launch's and one for each tap that changes a setting";
+}

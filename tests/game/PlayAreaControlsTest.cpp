@@ -421,11 +421,12 @@ TEST_F(PlayAreaControls, EveryVisitStartsAfreshWithThePiano) {
   stage.Seconds(0.5);
   OpenFanOut();
   stage.Tap(stage.area->Bt_Back);
+  const std::shared_ptr<GameState> game = stage.area->gameHandle();
   stage.platform.frames(1);
   stage.area = nullptr;
   stage.Forget();
 
-  SceneManager::OnPlayArea();
+  SceneManager::OnPlayArea(game);
   stage.platform.frames(1);
   const engine::Scene* running = engine::Director::getInstance()->getRunningScene();
   ASSERT_NE(running, nullptr);

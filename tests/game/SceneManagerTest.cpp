@@ -58,7 +58,7 @@ TEST_F(SceneManagerTest, EachSwitchEmptiesTheTextureCacheAndShowsTheNewScreenAtT
   tapPlay(menu);
   ASSERT_NE(waitFor<PlayArea>(), nullptr);
   platform.advance(1.0);
-  SceneManager::OnMainMenu();  // what the play area's back button does
+  SceneManager::OnMainMenu(stage.app.state());  // what the play area's back button does
   ASSERT_NE(waitFor<MainMenu>(), nullptr);
 
   // Every switch: cache emptied, then the replace request; the new screen shows at the next
@@ -116,7 +116,7 @@ TEST_F(SceneManagerTest, ComingBackStartsTheMenuAnew) {
   ASSERT_NE(first, nullptr);
   tapPlay(first);
   ASSERT_NE(waitFor<PlayArea>(), nullptr);
-  SceneManager::OnMainMenu();
+  SceneManager::OnMainMenu(stage.app.state());
   MainMenu* again = waitFor<MainMenu>();
   ASSERT_NE(again, nullptr);
   const std::size_t from = platform.trace().events().size();
@@ -148,7 +148,7 @@ TEST_F(SceneManagerTest, NothingOfALeftMenuRunsAfterTheSwitch) {
   MainMenu* menu = waitFor<MainMenu>();
   ASSERT_NE(menu, nullptr);
   platform.advance(2.0);
-  SceneManager::OnPlayArea();
+  SceneManager::OnPlayArea(stage.app.state());
   platform.frames(1);
   ASSERT_NE(running<PlayArea>(), nullptr);
   const std::size_t from = platform.trace().events().size();
@@ -164,7 +164,7 @@ TEST_F(SceneManagerTest, NothingOfALeftMenuRunsAfterTheSwitch) {
 // The same for the loading screen: switched away before its 2.5 s, its timer never fires.
 TEST_F(SceneManagerTest, NothingOfALeftLoadingScreenRunsAfterTheSwitch) {
   platform.advance(1.0);
-  SceneManager::OnMainMenu();
+  SceneManager::OnMainMenu(stage.app.state());
   ASSERT_NE(waitFor<MainMenu>(), nullptr);
   platform.advance(10.0);
   EXPECT_EQ(platform.trace().count("scene", {{"op", "replace"}}), 1u);

@@ -148,11 +148,6 @@ bool DesktopPlatform::setUp() {
     observer_->onWarning(error + ": settings are not kept");
   }
   store_ = std::make_unique<FileStore>(storePath);
-  // A parent's choices from the command line, kept for the next runs.
-  if (options_.playAlong) store_->setBoolForKey("PlayAlong", *options_.playAlong);
-  if (options_.parentGate) store_->setBoolForKey("ParentGate", *options_.parentGate);
-  if (options_.volume) store_->setFloatForKey("Volume", *options_.volume);
-  if (options_.playAlong || options_.parentGate || options_.volume) store_->flush();
 
   if (std::getenv("SDL_VIDEODRIVER") == nullptr && std::getenv("DISPLAY") == nullptr &&
       std::getenv("WAYLAND_DISPLAY") == nullptr) {

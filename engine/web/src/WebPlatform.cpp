@@ -32,7 +32,7 @@
 // In JavaScript, in page.js beside this file (emscripten's --js-library).
 extern "C" {
 int pmp_option(const char* name);
-double pmp_volume_option();
+double pmp_level_option(const char* name);
 void pmp_trace_line(const char* line);
 void pmp_console(int warning, const char* line);
 double pmp_css_width();
@@ -151,10 +151,9 @@ class PageHost : public Host {
   Trace* trace_;
 };
 
-// The page's local storage ("SoundOn", "PlayAlong", "ParentGate", "Volume" as their own keys),
-// or, with ?store=fresh, a store that starts empty and forgets at the end. Values are written
-// out on flush; a storage that refuses them leaves them in memory for the next flush, with one
-// warning.
+// The page's local storage (each of the game's keys as a key of its own), or, with ?store=fresh, a
+// store that starts empty and forgets at the end. Values are written out on flush; a storage that
+// refuses them leaves them in memory for the next flush, with one warning.
 class PageStore : public KeyValueStore {
  public:
   PageStore(Trace* trace, bool fresh) : events_(trace), fresh_(fresh) {}
@@ -224,13 +223,6 @@ class WebPlatform::Impl : public Platform {
         loadGame_(std::move(loadGame)) {
     trace_.setKeepEvents(false);
     if (tracing_) trace_.setWriter([](const std::string& line) { pmp_trace_line(line.c_str()); });
-    // The page's ?play-along and ?volume=X are the parent's switches, as the player's
-    // --play-along and --volume.
-    const bool playAlong = pmp_option("playAlong") != 0;
-    const double level = pmp_volume_option();
-    if (playAlong) store_.setBoolForKey("PlayAlong", true);
-    if (level >= 0.0) store_.setFloatForKey("Volume", static_cast<float>(level));
-    if (playAlong || level >= 0.0) store_.flush();
   }
 
   bool start() {
@@ -475,6 +467,15 @@ WebPlatform::~WebPlatform() {
 
 bool WebPlatform::start() {
   return impl_->start();
+}
+
+bool WebPlatform::pageOption(const char* name) {
+  return pmp_option(name) != 0;
+}
+
+std::optional<float> WebPlatform::pageLevel(const char* name) {
+  const double level = pmp_level_option(name);
+  return level >= 0.0 ? std::optional<float>(static_cast<float>(level)) : std::nullopt;
 }
 
 }  // namespace engine::web

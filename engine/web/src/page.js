@@ -6,9 +6,9 @@ mergeInto(LibraryManager.library, {
     const o = window.pocketMelody || {};
     return o[UTF8ToString(name)] ? 1 : 0;
   },
-  // ?volume=X: the level from 0 to 1, or -1 when there is none (or it is no such number).
-  pmp_volume_option: function() {
-    const text = (window.pocketMelody || {}).volume;
+  // ?NAME=X: the level from 0 to 1, or -1 when there is none (or it is no such number).
+  pmp_level_option: function(name) {
+    const text = (window.pocketMelody || {})[UTF8ToString(name)];
     const level = text === null || text === undefined || text === "" ? NaN : Number(text);
     return level >= 0 && level <= 1 ? level : -1;
   },

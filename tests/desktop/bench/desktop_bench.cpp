@@ -118,15 +118,17 @@ void BM_SwitchToPlayArea(benchmark::State& state) {
   startGame();
   SoftwareTarget target;
   engine::Director* director = engine::Director::getInstance();
-  SceneManager::go(MainMenu::create());
+  MainMenu* menu = MainMenu::create();
+  const std::shared_ptr<GameState> game = menu->gameHandle();
+  SceneManager::go(menu);
   director->runFrame(kFrame);
   target.flush();
   for (auto _ : state) {
-    SceneManager::OnPlayArea();
+    SceneManager::OnPlayArea(game);
     director->runFrame(kFrame);  // the swap, the old scene released, the new one drawn
     target.flush();
     state.PauseTiming();
-    SceneManager::OnMainMenu();
+    SceneManager::OnMainMenu(game);
     director->runFrame(kFrame);
     target.flush();
     if (cold) engine::desktop::PictureCache::instance().clear();

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -38,9 +39,9 @@ class AutoreleasePool {
 
 // The factory convention of the game's layers: allocate without throwing, zero-fill, construct,
 // run init(); on success hand the object to the autorelease pool, on failure destroy it and
-// yield null.
-template <class T>
-T* createZeroFilled() {
+// yield null. The arguments go to the constructor.
+template <class T, class... Args>
+T* createZeroFilled(Args&&... args) {
   void* memory = ::operator new(sizeof(T), std::nothrow);
   if (memory == nullptr) return nullptr;
   std::memset(memory, 0, sizeof(T));
@@ -49,7 +50,7 @@ T* createZeroFilled() {
   // lifetime dead-store elimination drops the memset on ARM): this empty asm may read the
   // storage as far as the compiler knows, so the stores stay, whatever it inlines.
   asm volatile("" : : "r"(memory) : "memory");
-  T* object = new (memory) T();
+  T* object = new (memory) T(std::forward<Args>(args)...);
   if (!object->init()) {
     delete object;
     return nullptr;

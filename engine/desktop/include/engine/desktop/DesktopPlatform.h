@@ -31,16 +31,10 @@ struct DesktopOptions {
   bool fast = false;     // a script runs as fast as it renders
   bool measure = false;  // print timings and memory at the end
   bool help = false;
-  std::string store;       // empty: the user's data folder
-  std::string content;     // empty: content/ found above the executable
-  std::string script;      // replayed, then the run ends
-  std::string screenshot;  // written after the script, or at quit without one
-  // A parent's switch for playing along: stored as "PlayAlong" (kept for the next runs);
-  // unset: as the store has it.
-  std::optional<bool> playAlong;
-  // The same for the parent gate ("ParentGate") and the sound level ("Volume", 0 .. 1).
-  std::optional<bool> parentGate;
-  std::optional<float> volume;
+  std::string store;                  // empty: the user's data folder
+  std::string content;                // empty: content/ found above the executable
+  std::string script;                 // replayed, then the run ends
+  std::string screenshot;             // written after the script, or at quit without one
   std::string renderer = "software";  // or "gles2": OpenGL ES 2.0 through an SDL GL ES context
 };
 

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace engine::web {
 
@@ -22,6 +23,11 @@ class WebPlatform {
   WebPlatform(const WebPlatform&) = delete;
   WebPlatform& operator=(const WebPlatform&) = delete;
   bool start();  // launches the game and hands the frames to the browser
+
+  // The page's options, from its address (index.html?NAME): whether one is given; and one
+  // that is a level from 0 to 1, or nothing (absent, or no such number).
+  static bool pageOption(const char* name);
+  static std::optional<float> pageLevel(const char* name);
 
   class Impl;
 

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <optional>
+
+#include "engine/Store.h"
+
+// The choices a platform's own options make for a parent (the desktop's --play-along,
+// --parent-gate and --volume; the page's ?play-along and ?volume): each, when set, is written
+// at launch and kept for the next runs; unset, the store's stays.
+struct ParentsChoices {
+  std::optional<bool> playAlong;
+  std::optional<bool> parentGate;
+  std::optional<float> volume;  // 0 .. 1
+};
+
+// The one owner of what the toy keeps in the store: it alone names the keys and makes the
+// store's calls, and every change it makes is written and flushed at once.
+//
+//   "SoundOn"     the music, on or off: read afresh whenever the toy looks at it, reset to on
+//                 at every launch
+//   "PlayAlong"   a rhyme card's tune on the keys (off when absent)
+//   "ParentGate"  the question for grown-ups (off when absent; where the toy is handed to a
+//                 child, a first run writes it on)
+//   "Volume"      the sound level, 0 .. 1 (0.7 when absent)
+//
+// The gate and the level are read once at launch and kept here as the parents' corner changes
+// them; playing along is asked when a card is tapped.
+class Settings {
+ public:
+  static constexpr float kVolumeWhenAbsent = 0.7f;
+
+  explicit Settings(engine::KeyValueStore& store) : store_(store) {}
+  Settings(const Settings&) = delete;
+  Settings& operator=(const Settings&) = delete;
+
+  // A launch: the music on whatever the previous run left, the parents' choices given, a
+  // first run guarded where the toy is handed to a child; one flush; then the gate and the
+  // level read. Before it (a scene built on its own) the gate is unnamed and the level 0.7.
+  void Launch(const ParentsChoices& choices, bool handsToChild);
+
+  bool SoundOn();  // the store asked each time: no field mirrors the music flag
+  void SetSoundOn(bool on);
+
+  bool PlayAlong();
+  void SetPlayAlong(bool on);
+
+  // Whether the gate is on; whether the store names it at all (on, or switched off by a
+  // parent): only then is the parents' corner's lock shown.
+  bool GateOn() const { return gate_ == Gate::On; }
+  bool GateChosen() const { return gate_ != Gate::Unnamed; }
+  void SetGateOn(bool on);
+
+  float Volume() const { return volume_; }  // 0 .. 1
+  void SetVolume(float level);
+
+ private:
+  enum class Gate { Unnamed, On, Off };
+
+  engine::KeyValueStore& store_;
+  Gate gate_ = Gate::Unnamed;
+  float volume_ = kVolumeWhenAbsent;
+};
