@@ -22,7 +22,8 @@ engine::Sprite* GrownUpPanel::AddPicture(const std::string& picture, const std::
   return sprite;
 }
 
-bool GrownUpPanel::initPanel(const char* shadeName, const char* panelName) {
+bool GrownUpPanel::initPanel(const char* shadeName, const char* panelName,
+                             const char* panelPicture) {
   if (!Layer::init()) return false;
   const engine::Size window = engine::Director::getInstance()->getWinSize();
   scaleMin = design::scalesFor(window).scaleMin;
@@ -30,7 +31,7 @@ bool GrownUpPanel::initPanel(const char* shadeName, const char* panelName) {
   shade->setScaleX(window.width / kShadePicture);
   shade->setScaleY(window.height / kShadePicture);
   shade->setOpacity(kShadeOpacity);
-  panel = AddPicture("Gate_Panel.png", panelName, {0, 0});
+  panel = AddPicture(panelPicture, panelName, {0, 0});
 
   touchListener = engine::TouchListener::create();
   touchListener->setSwallowTouches(true);

@@ -15,7 +15,8 @@ class GrownUpPanel : public engine::Layer {
 
  protected:
   // The veil and the panel, and the listener that swallows; false when the layer cannot be.
-  bool initPanel(const char* shadeName, const char* panelName);
+  bool initPanel(const char* shadeName, const char* panelName,
+                 const char* panelPicture = "Gate_Panel.png");
   // A sprite of the panel at `offset` design units from the screen's centre, at scaleMin.
   engine::Sprite* AddPicture(const std::string& picture, const std::string& name,
                              engine::Vec2 offset);

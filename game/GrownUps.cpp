@@ -1,5 +1,9 @@
 #include "GrownUps.h"
 
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -9,6 +13,14 @@ namespace {
 constexpr int kLockOrder = 900;  // over the scene, under the grown-ups' panels
 constexpr float kHoldGrowth = 1.3f;
 constexpr const char* kHoldTimer = "ParentsHold";
+// While the lock is held, a ring of dots fills round it, one dot after another over the hold.
+constexpr int kRingDots = 12;
+constexpr float kRingRadius = 46.0f;  // design units from the lock's centre
+// After a short tap, how the lock opens: under the lock, on screen, for a while.
+constexpr float kHintBelow = 74.0f;
+constexpr float kHintHalfWidth = 118.0f;  // the picture's half width and a margin
+constexpr float kHintFade = 0.25f;
+constexpr float kHintShown = 2.5f;
 }  // namespace
 
 engine::Sprite* GrownUps::AddLock(engine::Vec2 designPoint) {
@@ -18,30 +30,79 @@ engine::Sprite* GrownUps::AddLock(engine::Vec2 designPoint) {
   lock->setPosition(design::positionMin(designPoint, scene_.scaleX, scene_.scaleY));
   lock->setScale(scene_.scaleMin);
   scene_.addChild(lock, kLockOrder);
-  ListenToLock(lock);
+
+  std::vector<engine::Sprite*> ring;
+  for (int dot = 0; dot < kRingDots; ++dot) {
+    const double angle = 2.0 * 3.14159265358979 * dot / kRingDots;
+    engine::Sprite* sprite = engine::Sprite::create("Bt_Parents_Ring.png");
+    sprite->setName("Bt_Parents_Ring_" + std::to_string(dot + 1));
+    // Clockwise from the top, as a clock's hand goes.
+    sprite->setPosition(
+        design::positionMin({designPoint.x + kRingRadius * static_cast<float>(std::sin(angle)),
+                             designPoint.y + kRingRadius * static_cast<float>(std::cos(angle))},
+                            scene_.scaleX, scene_.scaleY));
+    sprite->setScale(scene_.scaleMin);
+    sprite->setVisible(false);
+    scene_.addChild(sprite, kLockOrder);
+    ring.push_back(sprite);
+  }
+  engine::Sprite* hint = engine::Sprite::create("Bt_Parents_Hint.png");
+  hint->setName("Bt_Parents_Hint");
+  const float hintX = std::clamp(designPoint.x, kHintHalfWidth, design::kWidth - kHintHalfWidth);
+  hint->setPosition(
+      design::positionMin({hintX, designPoint.y - kHintBelow}, scene_.scaleX, scene_.scaleY));
+  hint->setScale(scene_.scaleMin);
+  hint->setVisible(false);
+  scene_.addChild(hint, kLockOrder);
+  ListenToLock(lock, std::move(ring), hint);
   return lock;
 }
 
 // The lock's hold: a finger that comes down on it and stays 2 s asks the question; lifting it,
 // or sliding off, before then does nothing. The lock grows while held, so a parent sees that
 // holding is the way in.
-void GrownUps::ListenToLock(engine::Sprite* lock) {
+// A tap that ends before the hold does shows how the lock opens.
+void GrownUps::ListenToLock(engine::Sprite* lock, std::vector<engine::Sprite*> ring,
+                            engine::Sprite* hint) {
   const float scale = scene_.scaleMin;
+  // Whether a finger came down on the lock and its hold is still going.
+  const auto holding = std::make_shared<bool>(false);
   engine::TouchListener* listener = engine::TouchListener::create();
   const auto onLock = [lock](const std::vector<engine::Touch*>& touches) {
     if (touches.empty() || touches.front() == nullptr) return false;
     const engine::Vec2 world = design::firstTouchWorld(touches);
     return lock->getBoundingBox().contains(lock->getParent()->convertToNodeSpace(world));
   };
-  const auto release = [lock, scale] {
+  const auto release = [lock, scale, ring, holding] {
+    *holding = false;
     lock->unschedule(kHoldTimer);
     lock->stopAllActions();
     lock->setScale(scale);
+    for (engine::Sprite* dot : ring) {
+      dot->stopAllActions();
+      dot->setVisible(false);
+    }
+  };
+  const auto showHint = [hint] {
+    hint->stopAllActions();
+    hint->setOpacity(0);
+    hint->setVisible(true);
+    hint->runAction(engine::sequence(engine::fadeTo(kHintFade, 255), engine::delayTime(kHintShown),
+                                     engine::fadeOut(kHintFade), engine::hide()));
+    engine::report("parents-corner", {{"op", std::string("hint")}});
   };
   listener->onTouchesBegan = [=, this](const std::vector<engine::Touch*>& touches, engine::Event*) {
     if (!onLock(touches)) return;
     release();
+    *holding = true;
+    hint->stopAllActions();
+    hint->setVisible(false);
     lock->runAction(engine::scaleTo(ParentsCorner::kHold, scale * kHoldGrowth));
+    for (std::size_t dot = 0; dot < ring.size(); ++dot) {
+      const float at =
+          ParentsCorner::kHold * static_cast<float>(dot + 1) / static_cast<float>(ring.size() + 1);
+      ring[dot]->runAction(engine::sequence(engine::delayTime(at), engine::show()));
+    }
     // The parent's 2 s are the clock's, however slowly frames come.
     lock->scheduleOnceOnClock(
         [=, this](float) {
@@ -56,8 +117,14 @@ void GrownUps::ListenToLock(engine::Sprite* lock) {
   listener->onTouchesMoved = [=](const std::vector<engine::Touch*>& touches, engine::Event*) {
     if (!onLock(touches)) release();
   };
-  listener->onTouchesEnded = [=](const std::vector<engine::Touch*>&, engine::Event*) { release(); };
-  listener->onTouchesCancelled = listener->onTouchesEnded;
+  listener->onTouchesEnded = [=](const std::vector<engine::Touch*>& touches, engine::Event*) {
+    const bool shortTap = *holding && onLock(touches);
+    release();
+    if (shortTap) showHint();
+  };
+  listener->onTouchesCancelled = [=](const std::vector<engine::Touch*>&, engine::Event*) {
+    release();
+  };
   engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
       listener, lock);
 }

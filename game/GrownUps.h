@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "GameScene.h"
 #include "ParentGate.h"
@@ -36,7 +37,7 @@ class GrownUps {
   void Back();
 
  private:
-  void ListenToLock(engine::Sprite* lock);
+  void ListenToLock(engine::Sprite* lock, std::vector<engine::Sprite*> ring, engine::Sprite* hint);
 
   GameScene& scene_;
   ParentGate* question_ = nullptr;  // in the scene graph while it shows, not owned

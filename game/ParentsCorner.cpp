@@ -8,12 +8,13 @@
 
 namespace {
 
-// Panel positions, in design units from the screen's centre (scaled by scaleMin).
+// Panel positions, in design units from the screen's centre (scaled by scaleMin): two columns
+// of rows, each a label in words, an icon and a switch; the sound level's row has its steps
+// instead of a switch.
+constexpr engine::Vec2 kPanel{0, -40};
 constexpr engine::Vec2 kSign{-262, 168};
 constexpr engine::Vec2 kClose{250, 160};
-constexpr float kIconX = -170;
-constexpr float kSwitchX = -10;
-constexpr float kRowY[3] = {66, -34, -134};  // playing along, the gate, the sound level
+constexpr float kRowY[4] = {66, -34, -134, -234};
 constexpr float kStepX = -70;
 constexpr float kStepApart = 60;
 constexpr float kStepSmallest = 0.6f;  // of the step picture's height; the last is whole
@@ -30,16 +31,38 @@ ParentsCorner::ParentsCorner(Settings& settings, std::function<void()> askGateOf
   setName("ParentsCorner");
 }
 
+// A row: its icon Corner_NAME, its label Corner_Label_NAME beside it and, but for the sound
+// level, its switch Corner_NAME_Switch; the switch is returned.
+struct ParentsCorner::Column {
+  float label;
+  float icon;
+  float toggle;
+};
+
+namespace {
+constexpr ParentsCorner::Column kLeft{-299, -170, -10};
+constexpr ParentsCorner::Column kRight{155, 290, 418};
+}  // namespace
+
+engine::Sprite* ParentsCorner::AddRow(const std::string& name, const Column& column, float y,
+                                      bool withSwitch, engine::Sprite** iconField) {
+  *iconField = AddPicture("Corner_" + name + ".png", "Corner_" + name, {column.icon, y});
+  AddPicture("Corner_Label_" + name + ".png", "Corner_Label_" + name, {column.label, y});
+  if (!withSwitch) return nullptr;
+  return AddPicture(SwitchPicture(false), "Corner_" + name + "_Switch", {column.toggle, y});
+}
+
 bool ParentsCorner::init() {
-  if (!initPanel("Corner_Shade", "Corner_Panel")) return false;
+  if (!initPanel("Corner_Shade", "Corner_Panel", "Corner_Panel.png")) return false;
+  panel->setPosition(Place(kPanel));
   Corner_Sign = AddPicture("Gate_Sign.png", "Corner_Sign", kSign);
   Corner_Close = AddPicture("Corner_Close.png", "Corner_Close", kClose);
-  Corner_PlayAlong = AddPicture("Corner_PlayAlong.png", "Corner_PlayAlong", {kIconX, kRowY[0]});
-  Corner_PlayAlong_Switch =
-      AddPicture(SwitchPicture(false), "Corner_PlayAlong_Switch", {kSwitchX, kRowY[0]});
-  Corner_Gate = AddPicture("Corner_Gate.png", "Corner_Gate", {kIconX, kRowY[1]});
-  Corner_Gate_Switch = AddPicture(SwitchPicture(false), "Corner_Gate_Switch", {kSwitchX, kRowY[1]});
-  Corner_Volume = AddPicture("Corner_Volume.png", "Corner_Volume", {kIconX, kRowY[2]});
+  Corner_PlayAlong_Switch = AddRow("PlayAlong", kLeft, kRowY[0], true, &Corner_PlayAlong);
+  Corner_Gate_Switch = AddRow("Gate", kLeft, kRowY[1], true, &Corner_Gate);
+  AddRow("Volume", kLeft, kRowY[2], false, &Corner_Volume);
+  Corner_EveryFinger_Switch = AddRow("EveryFinger", kLeft, kRowY[3], true, &Corner_EveryFinger);
+  Corner_AnyKeyTune_Switch = AddRow("AnyKeyTune", kRight, kRowY[0], true, &Corner_AnyKeyTune);
+  Corner_PlayBack_Switch = AddRow("PlayBack", kRight, kRowY[1], true, &Corner_PlayBack);
   for (int step = 0; step < kVolumeSteps; ++step) {
     engine::Sprite* bar =
         AddPicture("Corner_Bar_Off.png", "Corner_Volume_" + std::to_string(step + 1),
@@ -54,8 +77,13 @@ bool ParentsCorner::init() {
 }
 
 void ParentsCorner::Show() {
-  Corner_PlayAlong_Switch->setTexture(SwitchPicture(settings_.PlayAlong()));
+  const bool playAlong = settings_.PlayAlong();
+  Corner_PlayAlong_Switch->setTexture(SwitchPicture(playAlong));
+  // Where the store has both, a card plays along: any key is off.
+  Corner_AnyKeyTune_Switch->setTexture(SwitchPicture(settings_.AnyKeyTune() && !playAlong));
+  Corner_PlayBack_Switch->setTexture(SwitchPicture(settings_.PlayBack()));
   Corner_Gate_Switch->setTexture(SwitchPicture(settings_.GateOn()));
+  Corner_EveryFinger_Switch->setTexture(SwitchPicture(settings_.EveryFinger()));
   const float level = settings_.Volume();
   for (int step = 0; step < kVolumeSteps; ++step) {
     // A step is lit from halfway below its own level: 0.7, the level when none is stored,
@@ -77,6 +105,19 @@ void ParentsCorner::TouchAt(engine::Vec2 point) {
   if (hit(Corner_PlayAlong_Switch)) {
     design::playEffect(kSwitchSound);
     settings_.SetPlayAlong(!settings_.PlayAlong());
+    Show();
+  } else if (hit(Corner_AnyKeyTune_Switch)) {
+    design::playEffect(kSwitchSound);
+    const bool on = settings_.AnyKeyTune() && !settings_.PlayAlong();
+    settings_.SetAnyKeyTune(!on);
+    Show();
+  } else if (hit(Corner_EveryFinger_Switch)) {
+    design::playEffect(kSwitchSound);
+    settings_.SetEveryFinger(!settings_.EveryFinger());
+    Show();
+  } else if (hit(Corner_PlayBack_Switch)) {
+    design::playEffect(kSwitchSound);
+    settings_.SetPlayBack(!settings_.PlayBack());
     Show();
   } else if (hit(Corner_Gate_Switch)) {
     design::playEffect(kSwitchSound);

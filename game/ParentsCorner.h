@@ -2,6 +2,7 @@
 
 #include <array>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "GrownUpPanel.h"
@@ -14,9 +15,12 @@
 // scene. Leaving it returns to the scene as it was (the instrument, the open settings, the
 // music).
 //
-//   playing along    on / off
-//   the parent gate  on / off (switching it off asks the question once more)
-//   the sound level  0 (the loudspeaker: silent), 0.2 .. 1 (five steps)
+//   playing along      on / off (switching it on switches any key off)
+//   any key's tune     on / off (switching it on switches playing along off)
+//   play back          on / off
+//   the parent gate    on / off (switching it off asks the question once more)
+//   every finger       on / off
+//   the sound level    0 (the loudspeaker: silent), 0.2 .. 1 (five steps)
 class ParentsCorner : public GrownUpPanel {
  public:
   static constexpr float kHold = 2.0f;  // seconds on the lock before the question
@@ -30,6 +34,8 @@ class ParentsCorner : public GrownUpPanel {
   // The switches and steps as the settings hold them.
   void Show();
 
+  struct Column;  // where a column's labels, icons and switches stand
+
   // Told when the corner is left.
   std::function<void()> onLeft;
 
@@ -37,14 +43,22 @@ class ParentsCorner : public GrownUpPanel {
   engine::Sprite* Corner_Close = nullptr;
   engine::Sprite* Corner_PlayAlong = nullptr;
   engine::Sprite* Corner_PlayAlong_Switch = nullptr;
+  engine::Sprite* Corner_AnyKeyTune = nullptr;
+  engine::Sprite* Corner_AnyKeyTune_Switch = nullptr;
+  engine::Sprite* Corner_PlayBack = nullptr;
+  engine::Sprite* Corner_PlayBack_Switch = nullptr;
   engine::Sprite* Corner_Gate = nullptr;
   engine::Sprite* Corner_Gate_Switch = nullptr;
+  engine::Sprite* Corner_EveryFinger = nullptr;
+  engine::Sprite* Corner_EveryFinger_Switch = nullptr;
   engine::Sprite* Corner_Volume = nullptr;
   std::array<engine::Sprite*, kVolumeSteps> Corner_Volume_Step{};
 
  private:
   void TouchAt(engine::Vec2 point) override;
   void SetVolume(float level);
+  engine::Sprite* AddRow(const std::string& name, const Column& column, float y, bool withSwitch,
+                         engine::Sprite** iconField);
 
   Settings& settings_;
   std::function<void()> askGateOff_;

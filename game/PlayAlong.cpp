@@ -1,6 +1,8 @@
 #include "PlayAlong.h"
 
 #include <cstdint>
+#include <iterator>
+#include <utility>
 
 #include "DesignSpace.h"
 
@@ -46,17 +48,30 @@ const Melody* PlayAlong::TuneFor(const std::string& song,
   return found != melodies->end() ? &found->second : nullptr;
 }
 
-void PlayAlong::Start(const Melody& tune, const std::string& rhyme) {
+void PlayAlong::Report(const char* op, std::vector<engine::ReportField> rest) const {
+  std::vector<engine::ReportField> fields = {
+      {"op", std::string(op)},
+      {"mode", std::string(mode_ == Mode::Follow ? "follow" : "any-key")},
+      {"rhyme", rhyme_}};
+  fields.insert(fields.end(), std::make_move_iterator(rest.begin()),
+                std::make_move_iterator(rest.end()));
+  engine::report("play-along", fields);
+}
+
+void PlayAlong::Start(const Melody& tune, const std::string& rhyme, Mode mode) {
   keys_.KeyTimers().unschedule(kEndingTimer);
   tune_ = &tune;
   rhyme_ = rhyme;
+  mode_ = mode;
   next_ = 0;
+  if (mode_ == Mode::AnyKey) {
+    Report("start", {{"notes", static_cast<long long>(tune.size())}});
+    return;
+  }
   const int key = tune.front().degree;
   GlowOver(key);
-  engine::report("play-along", {{"op", std::string("start")},
-                                {"rhyme", rhyme_},
-                                {"notes", static_cast<long long>(tune.size())},
-                                {"key", static_cast<long long>(key)}});
+  Report("start",
+         {{"notes", static_cast<long long>(tune.size())}, {"key", static_cast<long long>(key)}});
   WaitForStrike();
 }
 
@@ -78,9 +93,7 @@ void PlayAlong::Beckon() {
       engine::sequence(engine::moveTo(kBeckonRise, {beckonRest_.x, beckonRest_.y + kBeckonUp}),
                        engine::moveTo(kBeckonFall, beckonRest_),
                        engine::callFunc([this] { beckoningSanta_ = nullptr; })));
-  engine::report(
-      "play-along",
-      {{"op", std::string("hint")}, {"rhyme", rhyme_}, {"key", static_cast<long long>(key)}});
+  Report("hint", {{"key", static_cast<long long>(key)}});
 }
 
 // A beckon cut short (a strike, the end of the tune) leaves its Santa where it stood.
@@ -97,18 +110,17 @@ std::string PlayAlong::Strike(int struck) {
   const std::string file = keys_.TuneNoteFile(note.degree);
   const std::size_t index = next_++;
   const bool last = next_ == tune_->size();
-  std::vector<engine::ReportField> fields = {{"op", std::string("note")},
-                                             {"rhyme", rhyme_},
-                                             {"index", static_cast<long long>(index)},
+  const bool follow = mode_ == Mode::Follow;
+  std::vector<engine::ReportField> fields = {{"index", static_cast<long long>(index)},
                                              {"file", file},
                                              {"struck", static_cast<long long>(struck)}};
-  if (!last) {
+  if (!last && follow) {
     const int next = (*tune_)[next_].degree;
     fields.push_back({"key", static_cast<long long>(next)});
     GlowOver(next);
   }
-  engine::report("play-along", fields);
-  if (!last) WaitForStrike();
+  Report("note", std::move(fields));
+  if (!last && follow) WaitForStrike();
   if (last) {
     // The tune is over: the glow goes out, and its ending follows the last note.
     End("played");
@@ -118,7 +130,7 @@ std::string PlayAlong::Strike(int struck) {
 }
 
 void PlayAlong::InstrumentSwitched() {
-  if (tune_ != nullptr) GlowOver((*tune_)[next_].degree);
+  if (tune_ != nullptr && mode_ == Mode::Follow) GlowOver((*tune_)[next_].degree);
 }
 
 // The glow over the key, breathing. It is the same sprite from tune to tune, stretched over the
@@ -148,8 +160,7 @@ void PlayAlong::GlowOver(int key) {
 
 void PlayAlong::End(const char* reason) {
   if (tune_ == nullptr) return;
-  engine::report("play-along",
-                 {{"op", std::string("end")}, {"rhyme", rhyme_}, {"reason", std::string(reason)}});
+  Report("end", {{"reason", std::string(reason)}});
   tune_ = nullptr;
   keys_.KeyTimers().unschedule(kHintTimer);
   StopBeckoning();

@@ -20,8 +20,12 @@ class PlayAlong {
   // plays). `cardSongs` are the songs of every card.
   static const Melody* TuneFor(const std::string& song, const std::vector<std::string>& cardSongs);
 
-  // The tune starts (after the card's pulse): the glow over its first key.
-  void Start(const Melody& tune, const std::string& rhyme);
+  // Follow: the glow shows the key of the next note, and the Santa over it beckons. Any key:
+  // no glow and no beckoning; whichever key is struck plays the next note (for the youngest).
+  enum class Mode { Follow, AnyKey };
+
+  // The tune starts (after the card's pulse): following, the glow over its first key.
+  void Start(const Melody& tune, const std::string& rhyme, Mode mode);
   bool Playing() const { return tune_ != nullptr; }
   // The note a strike of key `struck` plays; the glow moves on, or the ending follows the last.
   std::string Strike(int struck);
@@ -38,10 +42,13 @@ class PlayAlong {
   void Beckon();
   void StopBeckoning();
   void Ending();
+  // A play-along event: op, the mode and the rhyme, then the rest.
+  void Report(const char* op, std::vector<engine::ReportField> rest) const;
 
   Keyboard& keys_;
-  const Melody* tune_ = nullptr;              // null: no tune going
-  std::string rhyme_;                         // the song file of the card that started it
+  const Melody* tune_ = nullptr;  // null: no tune going
+  std::string rhyme_;             // the song file of the card that started it
+  Mode mode_ = Mode::Follow;
   std::size_t next_ = 0;                      // index of the next note
   engine::Sprite* glow_ = nullptr;            // in the scene graph, not owned
   engine::Sprite* beckoningSanta_ = nullptr;  // the Santa over the next key, while he beckons

@@ -101,6 +101,8 @@ constexpr float kHopDown = 20.0f;
 constexpr float kHopRise = 0.1f;
 constexpr float kHopFall = 0.05f;
 constexpr float kLightFade = 0.2f;
+// With every finger playing, how long a struck key rests: its Santa's hop.
+constexpr float kKeyRest = kHopRise + 2 * kHopFall;
 
 std::string PianoKeyPicture(int n) {
   return kColumns[n - 1].picture;
@@ -352,7 +354,25 @@ void PlayArea::onTouchesBegan(const std::vector<engine::Touch*>& touches, engine
   touchPoint = convertToNodeSpace(world);
   panelTouchPoint = Penal_2->convertToNodeSpace(world);
   engine::log("X=%f ,Y=%f", world.x, world.y);
-  TouchOnSprite();
+  if (!settings().EveryFinger()) {
+    TouchOnSprite();
+    return;
+  }
+  // Every finger: each one on a key strikes it; the controls answer the first finger only.
+  for (std::size_t i = 0; i < touches.size(); ++i) {
+    if (touches[i] == nullptr) continue;
+    const int n = i == 0 ? KeyUnder(panelTouchPoint) : KeyUnder(PanelPointOf(*touches[i]));
+    if (n != 0) {
+      if (!resting_[n]) StrikeKey(n, Strike::Tap);
+    } else if (i == 0) {
+      TouchOnControl();
+    }
+  }
+}
+
+engine::Vec2 PlayArea::PanelPointOf(const engine::Touch& touch) const {
+  return Penal_2->convertToNodeSpace(
+      engine::Director::getInstance()->convertToGL(touch.getLocationInView()));
 }
 
 // Only keys answer a moving finger. What keeps a key from sounding again and again under it is
@@ -361,7 +381,17 @@ void PlayArea::onTouchesMoved(const std::vector<engine::Touch*>& touches, engine
   if (touches.empty() || touches.front() == nullptr) return;
   const engine::Vec2 point = Penal_2->convertToNodeSpace(design::firstTouchWorld(touches));
   engine::log("XX=%f ,YY=%f", point.x, point.y);
-  if (const int n = KeyUnder(point); n != 0) StrikeKey(n, Strike::Slide);
+  if (!settings().EveryFinger()) {
+    if (const int n = KeyUnder(point); n != 0) StrikeKey(n, Strike::Slide);
+    return;
+  }
+  // Every finger: each that slides onto a key at rest strikes it.
+  for (const engine::Touch* touch : touches) {
+    if (touch == nullptr) continue;
+    if (const int n = KeyUnder(PanelPointOf(*touch)); n != 0 && !resting_[n]) {
+      StrikeKey(n, Strike::Slide);
+    }
+  }
 }
 
 // A tap acts when the finger comes down; lifting it changes nothing.
@@ -380,6 +410,10 @@ void PlayArea::TouchOnSprite() {
     StrikeKey(n, Strike::Tap);
     return;
   }
+  TouchOnControl();
+}
+
+void PlayArea::TouchOnControl() {
   for (const ControlEntry& entry : kControls) {
     engine::Sprite* sprite = this->*entry.field;
     if (!sprite->getBoundingBox().contains(touchPoint)) continue;
@@ -422,25 +456,36 @@ void PlayArea::StrikeKey(int n, Strike strike) {
   light->runAction(engine::sequence(engine::show(), engine::fadeOut(kLightFade), engine::hide()));
   engine::log("Light_Key_%d->getPositionX()=%f Light_Key_%d->getPositionY()=%f", n,
               light->getPositionX(), n, light->getPositionY());
-  TouchEnable(false);
+  // One finger: the whole listener rests through the Santa's hop. Every finger: this key alone
+  // rests as long, on a timer of its own (whatever becomes of the hop).
+  const bool everyFinger = settings().EveryFinger();
+  if (everyFinger) {
+    resting_[n] = true;
+    scheduleOnce([this, n](float) { resting_[n] = false; }, kKeyRest, Numbered("KeyRest_", n));
+  } else {
+    TouchEnable(false);
+  }
+  const auto listenerBack = [this, everyFinger] {
+    if (!everyFinger) TouchEnable(true);
+  };
 
   float x = 0.0f;
-  float rest = 0.0f;
+  float restY = 0.0f;
   const char* effect = nullptr;
   if (instrumentMode == InstrumentMode::Piano) {
     if (column.pianoEffect == nullptr) {
-      TouchEnable(true);
+      listenerBack();
       return;
     }
     x = PianoColumn(n);
-    rest = kPianoHopRest;
+    restY = kPianoHopRest;
     effect = column.pianoEffect;
-    santa->setPosition(x, rest);
+    santa->setPosition(x, restY);
   } else {
     // The xylophone hop starts from wherever the Santa stands.
     x = XyloColumn(n);
     const bool slide = strike == Strike::Slide;
-    rest = slide ? column.xyloSlideRest : column.xyloTapRest;
+    restY = slide ? column.xyloSlideRest : column.xyloTapRest;
     effect = slide ? column.xyloSlideEffect : column.xyloTapEffect;
   }
   // Playing along, every strike plays the tune's next note instead.
@@ -449,9 +494,10 @@ void PlayArea::StrikeKey(int n, Strike strike) {
     tuneNote = playAlong.Strike(n);
     effect = tuneNote.c_str();
   }
-  santa->runAction(engine::sequence(
-      engine::moveTo(kHopRise, {x, rest + kHopUp}), engine::moveTo(kHopFall, {x, rest - kHopDown}),
-      engine::moveTo(kHopFall, {x, rest}), engine::callFunc([this] { TouchEnable(true); })));
+  santa->runAction(engine::sequence(engine::moveTo(kHopRise, {x, restY + kHopUp}),
+                                    engine::moveTo(kHopFall, {x, restY - kHopDown}),
+                                    engine::moveTo(kHopFall, {x, restY}),
+                                    engine::callFunc(listenerBack)));
   design::playEffect(effect);
 }
 
@@ -532,7 +578,8 @@ void PlayArea::SwitchInstrument(const InstrumentTable& to) {
 
 // A rhyme plays whatever the music setting says; nothing brings the menu music back when it ends.
 void PlayArea::PlayRhyme(engine::Sprite* card, const char* song) {
-  if (settings().PlayAlong() && StartPlayAlong(card, song)) return;
+  if (settings().PlayAlong() && StartPlayAlong(card, song, PlayAlong::Mode::Follow)) return;
+  if (settings().AnyKeyTune() && StartPlayAlong(card, song, PlayAlong::Mode::AnyKey)) return;
   Audio()->stopAllEffects();
   Audio()->stopBackgroundMusic(false);
   Audio()->playBackgroundMusic(song, false);
@@ -620,14 +667,14 @@ std::string PlayArea::NoteFile(InstrumentMode mode, int degree) {
 
 // The card pulses and the music stops, as for its recording; then the tune starts on the keys.
 // False (the recording plays) when there is no tune for the card.
-bool PlayArea::StartPlayAlong(engine::Sprite* card, const char* song) {
+bool PlayArea::StartPlayAlong(engine::Sprite* card, const char* song, PlayAlong::Mode mode) {
   const Melody* tune = PlayAlong::TuneFor(song, CardSongs());
   if (tune == nullptr) return false;
   playAlong.End("new-card");
   Audio()->stopAllEffects();
   Audio()->stopBackgroundMusic(false);
   Pulse(card, kCardPulse);
-  playAlong.Start(*tune, song);
+  playAlong.Start(*tune, song, mode);
   return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,6 +38,8 @@ class PlayArea : public GameScene, public Keyboard {
 
   // Keys first, then the controls in their fixed order; the first hit acts.
   void TouchOnSprite();
+  // The controls alone, at touchPoint.
+  void TouchOnControl();
   // Opens the settings fan-out when it is closed, closes it when it is open.
   void MenuAnimation();
   // Pictures the music button after the stored music setting.
@@ -136,6 +139,7 @@ class PlayArea : public GameScene, public Keyboard {
   void PlaceTopSprite(engine::Sprite* sprite, engine::Vec2 designPoint);
   // The first visible key whose box holds the panel point, or 0.
   int KeyUnder(engine::Vec2 panelPoint) const;
+  engine::Vec2 PanelPointOf(const engine::Touch& touch) const;
   void StrikeKey(int n, Strike strike);
   void Pulse(engine::Sprite* sprite, double factor);
 
@@ -150,6 +154,9 @@ class PlayArea : public GameScene, public Keyboard {
   void MusicTap();
   void MusicOn();
 
-  bool StartPlayAlong(engine::Sprite* card, const char* song);
+  bool StartPlayAlong(engine::Sprite* card, const char* song, PlayAlong::Mode mode);
   void onExit() override;
+
+  // With every finger playing: the keys resting through their Santa's hop (by key number).
+  std::array<bool, kKeys + 1> resting_{};
 };

@@ -8,6 +8,9 @@ constexpr const char* kSoundOn = "SoundOn";
 constexpr const char* kPlayAlong = "PlayAlong";
 constexpr const char* kParentGate = "ParentGate";
 constexpr const char* kVolume = "Volume";
+constexpr const char* kEveryFinger = "EveryFinger";
+constexpr const char* kAnyKeyTune = "AnyKeyTune";
+constexpr const char* kPlayBack = "PlayBack";
 
 float Level(float level) {
   return std::isfinite(level) ? std::clamp(level, 0.0f, 1.0f) : Settings::kVolumeWhenAbsent;
@@ -34,6 +37,9 @@ void Settings::Launch(const ParentsChoices& choices, bool handsToChild) {
     gate_ = Gate::Unnamed;
   }
   volume_ = Level(store_.getFloatForKey(kVolume, kVolumeWhenAbsent));
+  everyFinger_ = store_.getBoolForKey(kEveryFinger, false);
+  anyKeyTune_ = store_.getBoolForKey(kAnyKeyTune, false);
+  playBack_ = store_.getBoolForKey(kPlayBack, false);
 }
 
 bool Settings::SoundOn() {
@@ -51,7 +57,30 @@ bool Settings::PlayAlong() {
 
 void Settings::SetPlayAlong(bool on) {
   store_.setBoolForKey(kPlayAlong, on);
+  if (on && anyKeyTune_) {
+    store_.setBoolForKey(kAnyKeyTune, false);
+    anyKeyTune_ = false;
+  }
   store_.flush();
+}
+
+void Settings::SetAnyKeyTune(bool on) {
+  store_.setBoolForKey(kAnyKeyTune, on);
+  if (on) store_.setBoolForKey(kPlayAlong, false);
+  store_.flush();
+  anyKeyTune_ = on;
+}
+
+void Settings::SetEveryFinger(bool on) {
+  store_.setBoolForKey(kEveryFinger, on);
+  store_.flush();
+  everyFinger_ = on;
+}
+
+void Settings::SetPlayBack(bool on) {
+  store_.setBoolForKey(kPlayBack, on);
+  store_.flush();
+  playBack_ = on;
 }
 
 void Settings::SetGateOn(bool on) {

@@ -22,9 +22,13 @@ struct ParentsChoices {
 //   "ParentGate"  the question for grown-ups (off when absent; where the toy is handed to a
 //                 child, a first run writes it on)
 //   "Volume"      the sound level, 0 .. 1 (0.7 when absent)
+//   "EveryFinger" every finger on a key strikes it (off when absent: the first finger only)
+//   "AnyKeyTune"  a rhyme card's tune played by any key, note by note (off when absent);
+//                 it and "PlayAlong" exclude each other, and a store with both plays along
+//   "PlayBack"    the play area keeps the child's last tune to play it back (off when absent)
 //
-// The gate and the level are read once at launch and kept here as the parents' corner changes
-// them; playing along is asked when a card is tapped.
+// The parents' keys other than playing along are read once at launch and kept here as the
+// parents' corner changes them; playing along is asked when a card is tapped.
 class Settings {
  public:
   static constexpr float kVolumeWhenAbsent = 0.7f;
@@ -53,10 +57,21 @@ class Settings {
   float Volume() const { return volume_; }  // 0 .. 1
   void SetVolume(float level);
 
+  bool EveryFinger() const { return everyFinger_; }
+  void SetEveryFinger(bool on);
+  // Switching either on switches the other off; where the store has both, a card plays along.
+  bool AnyKeyTune() const { return anyKeyTune_; }
+  void SetAnyKeyTune(bool on);
+  bool PlayBack() const { return playBack_; }
+  void SetPlayBack(bool on);
+
  private:
   enum class Gate { Unnamed, On, Off };
 
   engine::KeyValueStore& store_;
   Gate gate_ = Gate::Unnamed;
   float volume_ = kVolumeWhenAbsent;
+  bool everyFinger_ = false;
+  bool anyKeyTune_ = false;
+  bool playBack_ = false;
 };

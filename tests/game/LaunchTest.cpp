@@ -69,6 +69,10 @@ TEST(Launch, AsksTheEngineForEachStepInOrder) {
       {"store", {{"op", "get-bool"}, {"key", "ParentGate"}, {"default", "true"}}},
       // ... and the parents' sound level, 0.7 when none is stored, for the audio service.
       {"store", {{"op", "get-float"}, {"key", "Volume"}, {"default", "0.7"}}},
+      // ... and the parents' ways to play, each off when absent.
+      {"store", {{"op", "get-bool"}, {"key", "EveryFinger"}, {"default", "false"}}},
+      {"store", {{"op", "get-bool"}, {"key", "AnyKeyTune"}, {"default", "false"}}},
+      {"store", {{"op", "get-bool"}, {"key", "PlayBack"}, {"default", "false"}}},
       {"audio", {{"op", "set-volume"}, {"value", "0.7"}}},
       {"audio", {{"op", "play-music"}, {"file", "MainSound.mp3"}, {"loop", "true"}}},
   };
@@ -83,7 +87,7 @@ TEST(Launch, AsksTheEngineForEachStepInOrder) {
   // Each asked for once: one view, one scene, one level and one music request.
   for (const char* ev : {"gl-attributes", "view", "scene", "audio", "store"}) {
     const std::size_t expected =
-        std::string(ev) == "store" ? 5 : (std::string(ev) == "audio" ? 2 : 1);
+        std::string(ev) == "store" ? 8 : (std::string(ev) == "audio" ? 2 : 1);
     EXPECT_EQ(platform.trace().count(ev), expected) << ev;
   }
   EXPECT_FLOAT_EQ(engine::Director::getInstance()->getAnimationInterval(), 1.0f / 60);

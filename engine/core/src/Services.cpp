@@ -63,6 +63,13 @@ bool parseStoreValue(const std::string& text, StoreValue& value) {
   return true;
 }
 
+void warnOtherKind(const std::string& key, const StoreValue& held, std::set<std::string>& warned) {
+  if (!warned.insert(key).second) return;
+  const bool truth = std::holds_alternative<bool>(held);
+  warning("store: \"%s\" holds %s, not %s; it is read as not set", key.c_str(),
+          storeValueText(held).c_str(), truth ? "a number" : "true or false");
+}
+
 bool storableNumber(const std::string& key, float value) {
   if (std::isfinite(value)) return true;
   warning("store: %s is not a number that can be kept; \"%s\" keeps what it held",

@@ -314,7 +314,7 @@ void FileStore::load() {
 }
 
 bool FileStore::getBoolForKey(const std::string& key, bool defaultValue) {
-  return storedOr(values_, key, defaultValue);
+  return storedOr(values_, key, defaultValue, otherKind_);
 }
 
 void FileStore::setBoolForKey(const std::string& key, bool value) {
@@ -322,7 +322,7 @@ void FileStore::setBoolForKey(const std::string& key, bool value) {
 }
 
 float FileStore::getFloatForKey(const std::string& key, float defaultValue) {
-  return storedOr(values_, key, defaultValue);
+  return storedOr(values_, key, defaultValue, otherKind_);
 }
 
 void FileStore::setFloatForKey(const std::string& key, float value) {

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -158,7 +159,7 @@ class PageStore : public KeyValueStore {
  public:
   PageStore(Trace* trace, bool fresh) : events_(trace), fresh_(fresh) {}
   bool getBoolForKey(const std::string& key, bool defaultValue) override {
-    const bool result = storedOr(valuesWith(key), key, defaultValue);
+    const bool result = storedOr(valuesWith(key), key, defaultValue, otherKind_);
     events_.getBool(key, defaultValue, result);
     return result;
   }
@@ -167,7 +168,7 @@ class PageStore : public KeyValueStore {
     values_[key] = value;
   }
   float getFloatForKey(const std::string& key, float defaultValue) override {
-    const float result = storedOr(valuesWith(key), key, defaultValue);
+    const float result = storedOr(valuesWith(key), key, defaultValue, otherKind_);
     events_.getFloat(key, defaultValue, result);
     return result;
   }
@@ -205,6 +206,7 @@ class PageStore : public KeyValueStore {
   bool fresh_;
   bool warned_ = false;
   StoreValues values_;
+  std::set<std::string> otherKind_;
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <string>
 
 #include "engine/Store.h"
@@ -11,11 +12,11 @@ namespace engine {
 class MemoryStore : public KeyValueStore {
  public:
   bool getBoolForKey(const std::string& key, bool defaultValue) override {
-    return storedOr(values_, key, defaultValue);
+    return storedOr(values_, key, defaultValue, otherKind_);
   }
   void setBoolForKey(const std::string& key, bool value) override { values_[key] = value; }
   float getFloatForKey(const std::string& key, float defaultValue) override {
-    return storedOr(values_, key, defaultValue);
+    return storedOr(values_, key, defaultValue, otherKind_);
   }
   void setFloatForKey(const std::string& key, float value) override {
     if (storableNumber(key, value)) values_[key] = value;
@@ -26,6 +27,7 @@ class MemoryStore : public KeyValueStore {
 
  private:
   StoreValues values_;
+  std::set<std::string> otherKind_;  // keys read as the other kind, said once
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <variant>
 
@@ -27,12 +28,19 @@ class KeyValueStore {
   static void setInstance(KeyValueStore* store);
 };
 
-// The value under key if it holds a T, else the default: the one rule every store reads by.
+// Says once per key (the set remembers which) that the key holds the other kind than it is read
+// as: a truth value read as a number, or a number read as a truth value.
+void warnOtherKind(const std::string& key, const StoreValue& held, std::set<std::string>& warned);
+
+// The value under key if it holds a T, else the default: the one rule every store reads by. A
+// value of the other kind reads as absent, with one warning for the key.
 template <typename T>
-T storedOr(const StoreValues& values, const std::string& key, T defaultValue) {
+T storedOr(const StoreValues& values, const std::string& key, T defaultValue,
+           std::set<std::string>& warned) {
   const auto found = values.find(key);
   if (found == values.end()) return defaultValue;
   const T* held = std::get_if<T>(&found->second);
+  if (held == nullptr) warnOtherKind(key, found->second, warned);
   return held != nullptr ? *held : defaultValue;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 
 #include "engine/Store.h"
@@ -61,6 +62,7 @@ class FileStore : public KeyValueStore {
   bool keepAside_ = false;
   bool refused_ = false;  // the path's links lead round in a loop: nothing is read or written
   StoreValues values_;
+  std::set<std::string> otherKind_;  // keys read as the other kind, said once
   bool lastFlushOk_ = true;
 };
 
