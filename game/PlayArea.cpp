@@ -358,16 +358,17 @@ void PlayArea::onTouchesBegan(const std::vector<engine::Touch*>& touches, engine
     TouchOnSprite();
     return;
   }
-  // Every finger: each one on a key strikes it; the controls answer the first finger only.
+  // Every finger: each one on a key strikes it (the keys as they are as the fingers land); the
+  // controls answer the first finger only.
+  bool firstOnKey = false;
   for (std::size_t i = 0; i < touches.size(); ++i) {
     if (touches[i] == nullptr) continue;
     const int n = i == 0 ? KeyUnder(panelTouchPoint) : KeyUnder(PanelPointOf(*touches[i]));
-    if (n != 0) {
-      if (!resting_[n]) StrikeKey(n, Strike::Tap);
-    } else if (i == 0) {
-      TouchOnControl();
-    }
+    if (n == 0) continue;
+    firstOnKey = firstOnKey || i == 0;
+    if (!resting_[n]) StrikeKey(n, Strike::Tap);
   }
+  if (!firstOnKey) TouchOnControl();
 }
 
 engine::Vec2 PlayArea::PanelPointOf(const engine::Touch& touch) const {

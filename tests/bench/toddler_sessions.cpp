@@ -1,13 +1,17 @@
-// A toddler at the toy, with the parent gate on: random five-minute sessions of taps, holds of
-// 1 to 4 s and swipes, 2 to 5 a second, anywhere on a 1136 x 640 screen, through the whole game
-// on the headless platform. Prints how often the toy was left (a host call that opens a page or
-// a sheet outside it: RateGame, Share, MoreGame), how often the gate opened and how it closed,
-// and how often the parents' corner opened. A measuring command: it prints, it judges nothing.
+// A toddler at the toy, with the parent gate on: random five-minute sessions of taps, palms (2
+// to 5 fingers at once), holds of 1 to 4 s and swipes, 2 to 5 a second, anywhere on a
+// 1136 x 640 screen, through the whole game on the headless platform. Prints how often the toy
+// was left (a host call that opens a page or a sheet outside it: RateGame, Share, MoreGame),
+// how often the gate opened and how it closed, how often the parents' corner opened, and how
+// many of the keys under a palm's fingers sounded. A measuring command: it prints, it judges
+// nothing.
 //
-//   toddler_sessions [SESSIONS] [SECONDS] [off]   (default 100 sessions of 300 s; "off": the
-//                                                 same sessions without the gate, the toy as
-//                                                 it was)
+//   toddler_sessions [SESSIONS] [SECONDS] [on|off] [every-finger]
+//       default 100 sessions of 300 s with the gate on; "off": the same sessions without the
+//       gate, the toy as it was; "every-finger": with the parents' option that lets every
+//       finger on a key strike it
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +21,7 @@
 #include <vector>
 
 #include "GameApplication.h"
+#include "PlayArea.h"
 #include "engine/Game.h"
 #include "engine/headless/HeadlessPlatform.h"
 
@@ -31,6 +36,8 @@ struct Tally {
   long corners = 0;
   long sessionsLeft = 0;
   long gestures = 0;
+  long palmKeys = 0;     // distinct keys under the fingers of palms that landed in the play area
+  long palmSounded = 0;  // of those, the ones that sounded
 };
 
 class Toddler {
@@ -43,8 +50,10 @@ class Toddler {
       const double rate = uniform(2.0, 5.0);  // gestures a second, just now
       const double started = platform.time();
       const double kind = uniform(0.0, 1.0);
-      if (kind < 0.6) {
+      if (kind < 0.45) {
         platform.tap(anywhere());
+      } else if (kind < 0.6) {
+        palm(platform);
       } else if (kind < 0.8) {
         hold(platform, uniform(1.0, 4.0));
       } else {
@@ -56,6 +65,8 @@ class Toddler {
     }
   }
   long gestures = 0;
+  long palmKeys = 0;
+  long palmSounded = 0;
 
  private:
   double uniform(double low, double high) {
@@ -86,17 +97,69 @@ class Toddler {
     platform.touch(engine::TouchPhase::Ended, {at});
   }
 
+  // A palm: 2 to 5 fingers landing together within a hand's reach, lifted 0.1 to 0.5 s later.
+  // In the play area, the keys under them and the notes they struck are counted.
+  void palm(HeadlessPlatform& platform) {
+    const engine::Vec2 centre = anywhere();
+    const int fingers = static_cast<int>(uniform(2.0, 6.0));
+    std::vector<engine::Vec2> points;
+    for (int i = 0; i < fingers; ++i) {
+      points.push_back({static_cast<float>(centre.x + uniform(-120.0, 120.0)),
+                        static_cast<float>(centre.y + uniform(-60.0, 60.0))});
+    }
+    auto* area = runningArea();
+    const std::size_t before = platform.trace().events().size();
+    platform.touch(engine::TouchPhase::Began, points);
+    if (area != nullptr) {
+      const long keys = keysUnder(*area, points);
+      palmKeys += keys;
+      long notes = 0;
+      const auto& events = platform.trace().events();
+      for (std::size_t i = before; i < events.size(); ++i) {
+        if (events[i].ev != "audio" || events[i].str("op") != "play-effect") continue;
+        const std::string file = events[i].str("file");
+        notes += file.rfind("piano_white_key", 0) == 0 || file.rfind("xylophone_sound", 0) == 0;
+      }
+      palmSounded += std::min(notes, keys);
+    }
+    platform.advance(uniform(0.1, 0.5));
+    platform.touch(engine::TouchPhase::Ended, points);
+  }
+  static PlayArea* runningArea() {
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    return scene != nullptr ? dynamic_cast<PlayArea*>(scene->getLayer()) : nullptr;
+  }
+  // The distinct visible keys under the points (view coordinates).
+  static long keysUnder(const PlayArea& area, const std::vector<engine::Vec2>& points) {
+    std::vector<bool> under(PlayArea::kKeys + 1, false);
+    for (const engine::Vec2& view : points) {
+      const engine::Vec2 panel =
+          area.Penal_2->convertToNodeSpace(engine::Director::getInstance()->convertToGL(view));
+      for (int n = 1; n <= PlayArea::kKeys; ++n) {
+        const engine::Sprite* key = area.KeyAt(n);
+        if (key->isVisible() && key->getBoundingBox().contains(panel)) {
+          under[n] = true;
+          break;
+        }
+      }
+    }
+    return static_cast<long>(std::count(under.begin(), under.end(), true));
+  }
+
   std::mt19937 random_;
 };
 
-void session(std::uint32_t seed, double seconds, bool gate, Tally& tally) {
+void session(std::uint32_t seed, double seconds, bool gate, bool everyFinger, Tally& tally) {
   HeadlessPlatform platform;
   if (gate) platform.preset("ParentGate", true);
+  if (everyFinger) platform.preset("EveryFinger", true);
   GameApplication app;
   platform.launch();
   Toddler toddler(seed);
   toddler.play(platform, seconds);
   tally.gestures += toddler.gestures;
+  tally.palmKeys += toddler.palmKeys;
+  tally.palmSounded += toddler.palmSounded;
   bool left = false;
   for (const auto* e : platform.trace().find("log")) {
     const std::string text = e->str("text");
@@ -146,19 +209,21 @@ int main(int argc, char** argv) {
   const int sessions = argc > 1 ? std::atoi(argv[1]) : 100;
   const double seconds = argc > 2 ? std::atof(argv[2]) : 300.0;
   const bool gate = !(argc > 3 && std::string(argv[3]) == "off");
+  const bool everyFinger = argc > 4 && std::string(argv[4]) == "every-finger";
   const auto started = std::chrono::steady_clock::now();
   Tally tally;
   for (int i = 0; i < sessions; ++i)
-    session(static_cast<std::uint32_t>(1000 + i), seconds, gate, tally);
+    session(static_cast<std::uint32_t>(1000 + i), seconds, gate, everyFinger, tally);
   const double wall =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
   long calls = 0;
   for (const auto& [method, n] : tally.left) calls += n;
   std::printf(
-      "%d toddler sessions of %.0f s with the parent gate %s (%ld gestures, %.1f s of "
+      "%d toddler sessions of %.0f s with the parent gate %s%s (%ld gestures, %.1f s of "
       "wall time):\n",
-      sessions, seconds, gate ? "on" : "off", tally.gestures, wall);
+      sessions, seconds, gate ? "on" : "off", everyFinger ? " and every finger playing" : "",
+      tally.gestures, wall);
   std::printf("  host calls that leave the toy: %ld in %ld of %d sessions", calls,
               tally.sessionsLeft, sessions);
   for (const auto& [method, n] : tally.left) std::printf(" (%s %ld)", method.c_str(), n);
@@ -168,6 +233,11 @@ int main(int argc, char** argv) {
   std::printf("\n  passed by chance: %ld in %ld openings; the parents' corner opened %ld times\n",
               tally.closed.count("passed") != 0 ? tally.closed.at("passed") : 0L, tally.opened,
               tally.corners);
+  std::printf("  keys under a palm's fingers in the play area: %ld, sounded %ld (%.0f %%)\n",
+              tally.palmKeys, tally.palmSounded,
+              tally.palmKeys > 0 ? 100.0 * static_cast<double>(tally.palmSounded) /
+                                       static_cast<double>(tally.palmKeys)
+                                 : 0.0);
   if (gate) {
     constexpr int kOpenings = 20000;
     const long passed = passedByChance(kOpenings, 7);

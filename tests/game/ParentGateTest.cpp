@@ -582,8 +582,10 @@ TEST_F(Corner, EveryStoreWriteIsFlushedBeforeTheNextFrame) {
     game.platform.frames(1);
   };
   Enter(game);
-  for (const char* name : {"Corner_PlayAlong_Switch", "Corner_Volume_1", "Corner_Volume_5",
-                           "Corner_Volume", "Corner_PlayAlong_Switch", "Corner_Gate_Switch"}) {
+  for (const char* name :
+       {"Corner_PlayAlong_Switch", "Corner_EveryFinger_Switch", "Corner_AnyKeyTune_Switch",
+        "Corner_PlayBack_Switch", "Corner_Volume_1", "Corner_Volume_5", "Corner_Volume",
+        "Corner_PlayAlong_Switch", "Corner_Gate_Switch"}) {
     tap(name);
   }
   game.Answer();  // the gate off, asked once more
@@ -617,5 +619,54 @@ TEST_F(Corner, EveryStoreWriteIsFlushedBeforeTheNextFrame) {
     }
   }
   EXPECT_FALSE(unflushed.has_value()) << unflushed->str("key") << " never flushed";
-  EXPECT_EQ(writes, 11u) << "the launch's and one for each tap that changes a setting";
+  // The launch's, one for each tap that changes a setting, and one more where switching one
+  // tune on switches the other off.
+  EXPECT_EQ(writes, 16u);
+}
+
+// The ways to play: each switch stores its key at once and is kept for the next run; playing
+// along and any key switch each other off. A short tap on the lock shows how it opens.
+TEST_F(Corner, TheWaysToPlayAreKeptAcrossRunsAndTheTwoTunesExcludeEachOther) {
+  const auto picture = [](Game& game, const std::string& name) {
+    auto* sprite = dynamic_cast<engine::Sprite*>(game.Find(name));
+    return sprite != nullptr ? sprite->getPictureFile() : std::string("none");
+  };
+  const std::string on = "Corner_Switch_On.png";
+  const std::string off = "Corner_Switch_Off.png";
+  {
+    Game game({{"ParentGate", false}}, storeFile);
+    game.Tap("Bt_Parents");
+    EXPECT_EQ(game.platform.trace().count("parents-corner", {{"op", "hint"}}), 1u);
+    EXPECT_TRUE(game.Find("Bt_Parents_Hint")->isVisible());
+    EXPECT_EQ(game.Find("ParentsCorner"), nullptr) << "a tap opens nothing";
+    game.HoldLock(ParentsCorner::kHold + 0.1);
+    ASSERT_NE(game.Find("ParentsCorner"), nullptr);
+    for (const char* name : {"Corner_EveryFinger_Switch", "Corner_PlayBack_Switch",
+                             "Corner_PlayAlong_Switch", "Corner_AnyKeyTune_Switch"}) {
+      game.Tap(name);
+    }
+    EXPECT_EQ(game.Stored().at("PlayAlong"), engine::StoreValue(false));
+    EXPECT_EQ(game.Stored().at("AnyKeyTune"), engine::StoreValue(true));
+    EXPECT_EQ(picture(game, "Corner_PlayAlong_Switch"), off);
+    EXPECT_EQ(picture(game, "Corner_AnyKeyTune_Switch"), on);
+    game.Tap("Corner_PlayAlong_Switch");
+    EXPECT_EQ(game.Stored().at("AnyKeyTune"), engine::StoreValue(false));
+    EXPECT_EQ(picture(game, "Corner_AnyKeyTune_Switch"), off);
+    game.Tap("Corner_AnyKeyTune_Switch");
+    EXPECT_EQ(game.Stored().at("PlayAlong"), engine::StoreValue(false));
+  }
+  Game again({}, storeFile);
+  const engine::StoreValues stored = again.Stored();
+  for (const char* key : {"EveryFinger", "PlayBack", "AnyKeyTune"}) {
+    EXPECT_EQ(stored.at(key), engine::StoreValue(true)) << key;
+  }
+  again.HoldLock(ParentsCorner::kHold + 0.1);
+  ASSERT_NE(again.Find("ParentsCorner"), nullptr);
+  for (const char* name :
+       {"Corner_EveryFinger_Switch", "Corner_PlayBack_Switch", "Corner_AnyKeyTune_Switch"}) {
+    EXPECT_EQ(picture(again, name), on) << name;
+  }
+  EXPECT_EQ(picture(again, "Corner_PlayAlong_Switch"), off);
+  EXPECT_EQ(again.platform.trace().count("parents-corner", {{"op", "hint"}}), 0u)
+      << "a hold is no short tap";
 }

@@ -371,5 +371,66 @@ TEST_F(PlayAlong, AtTheEndEverySantaHopsOnce) {
   EXPECT_EQ(stage.Count("play-along", {{"op", "hint"}}), 0u) << "no beckoning once it is over";
 }
 
+// Any key plays the tune (the youngest's way): one key, struck again and again, plays each
+// card's tune to its end in order, lighting and hopping the struck key; no glow, no beckoning,
+// no recording; then the cheer.
+TEST_F(PlayAlong, AnyKeyPlaysEachCardsTuneToItsCheerByOneKey) {
+  Build(false);
+  stage.area->settings().SetAnyKeyTune(true);
+  const struct {
+    engine::Sprite* PlayArea::*card;
+    const char* song;
+  } cards[] = {{&PlayArea::Rhymes_1, "13_jingle_bells.mp3"},
+               {&PlayArea::Rhymes_2, "Twinkle Twinkle Full Mix w cheer.mp3"},
+               {&PlayArea::Rhymes_3, "Ring_a_ring_o_roses.mp4"}};
+  for (const auto& card : cards) {
+    SCOPED_TRACE(card.song);
+    stage.Forget();
+    stage.Tap(stage.area->*card.card);
+    EXPECT_EQ(stage.Count("audio", {{"op", "play-music"}}), 0u) << "no recording plays";
+    ASSERT_EQ(
+        stage.Count("play-along", {{"op", "start"}, {"mode", "any-key"}, {"rhyme", card.song}}),
+        1u);
+    const Melody& tune = Tunes().at(card.song);
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < tune.size(); ++i) {
+      Strike(4);
+      expected.push_back("piano_white_key" + std::to_string(tune[i].degree) + ".mp3");
+      if (i == 0) {
+        EXPECT_TRUE(stage.area->playAlong.Glow() == nullptr ||
+                    !stage.area->playAlong.Glow()->isVisible())
+            << "no glow shows a key";
+      }
+    }
+    EXPECT_EQ(PlayedNotes(), expected);
+    for (const auto* e : stage.platform.trace().find("play-along", {{"op", "note"}})) {
+      EXPECT_EQ(e->str("mode"), "any-key");
+      EXPECT_EQ(e->num("struck"), 4);
+      EXPECT_EQ(e->get("key"), nullptr) << "no key to follow";
+    }
+    std::size_t lit = 0;
+    for (const auto* e : stage.platform.trace().find("log")) {
+      lit += e->str("text").rfind("Light_Key_4->", 0) == 0;
+    }
+    EXPECT_EQ(lit, tune.size()) << "the struck key lights each time";
+    stage.Seconds(5.0);
+    EXPECT_EQ(stage.Count("play-along", {{"op", "hint"}}), 0u);
+    EXPECT_EQ(stage.Count("play-along", {{"op", "end"}, {"reason", "played"}}), 1u);
+    EXPECT_EQ(stage.Count("audio", {{"op", "play-effect"}, {"file", "Cheer.mp3"}}), 1u);
+  }
+}
+
+// Playing along and any key exclude each other (a store with both plays along: the scenario
+// parents_options).
+TEST_F(PlayAlong, PlayingAlongWinsOverAnyKey) {
+  Build(true);
+  stage.area->settings().SetAnyKeyTune(true);
+  EXPECT_FALSE(stage.area->settings().PlayAlong()) << "switching one on switches the other off";
+  stage.area->settings().SetPlayAlong(true);
+  EXPECT_FALSE(stage.area->settings().AnyKeyTune());
+  stage.Tap(stage.area->Rhymes_2);
+  EXPECT_EQ(stage.Count("play-along", {{"op", "start"}, {"mode", "follow"}}), 1u);
+}
+
 }  // namespace
 }  // namespace playarea_test
