@@ -1,7 +1,6 @@
 #include "GrownUps.h"
 
 #include <algorithm>
-#include <cmath>
 #include <memory>
 #include <string>
 #include <utility>
@@ -16,6 +15,18 @@ constexpr const char* kHoldTimer = "ParentsHold";
 // While the lock is held, a ring of dots fills round it, one dot after another over the hold.
 constexpr int kRingDots = 12;
 constexpr float kRingRadius = 46.0f;  // design units from the lock's centre
+// The dots' places round the lock (design units), clockwise from the top, 30 degrees apart:
+// written out and made when the game is compiled, so that every machine puts them at the same
+// points (no mathematics library, no fused multiply-add).
+constexpr float kHalfRoot3 = 0.8660254f;
+constexpr engine::Vec2 Round(float x, float y) {
+  return {kRingRadius * x, kRingRadius * y};
+}
+constexpr engine::Vec2 kRing[kRingDots] = {
+    Round(0.0f, 1.0f),  Round(0.5f, kHalfRoot3),   Round(kHalfRoot3, 0.5f),
+    Round(1.0f, 0.0f),  Round(kHalfRoot3, -0.5f),  Round(0.5f, -kHalfRoot3),
+    Round(0.0f, -1.0f), Round(-0.5f, -kHalfRoot3), Round(-kHalfRoot3, -0.5f),
+    Round(-1.0f, 0.0f), Round(-kHalfRoot3, 0.5f),  Round(-0.5f, kHalfRoot3)};
 // After a short tap, how the lock opens: under the lock, on screen, for a while.
 constexpr float kHintBelow = 74.0f;
 constexpr float kHintHalfWidth = 118.0f;  // the picture's half width and a margin
@@ -33,14 +44,11 @@ engine::Sprite* GrownUps::AddLock(engine::Vec2 designPoint) {
 
   std::vector<engine::Sprite*> ring;
   for (int dot = 0; dot < kRingDots; ++dot) {
-    const double angle = 2.0 * 3.14159265358979 * dot / kRingDots;
+    const engine::Vec2 at = kRing[dot];
     engine::Sprite* sprite = engine::Sprite::create("Bt_Parents_Ring.png");
     sprite->setName("Bt_Parents_Ring_" + std::to_string(dot + 1));
-    // Clockwise from the top, as a clock's hand goes.
-    sprite->setPosition(
-        design::positionMin({designPoint.x + kRingRadius * static_cast<float>(std::sin(angle)),
-                             designPoint.y + kRingRadius * static_cast<float>(std::cos(angle))},
-                            scene_.scaleX, scene_.scaleY));
+    sprite->setPosition(design::positionMin({designPoint.x + at.x, designPoint.y + at.y},
+                                            scene_.scaleX, scene_.scaleY));
     sprite->setScale(scene_.scaleMin);
     sprite->setVisible(false);
     scene_.addChild(sprite, kLockOrder);
