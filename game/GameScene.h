@@ -40,6 +40,8 @@ class GameScene : public engine::Layer {
   virtual GrownUps* grownUps() { return nullptr; }
   // Whether the system's back key, here, leaves the app (behind the parent gate).
   virtual bool backLeavesApp() const { return false; }
+  // The parents' corner was left: its choices may have changed.
+  virtual void ParentsChoicesChanged() {}
   // The node the keyboard's key taps (its centre), or null where the key does nothing here.
   virtual const engine::Node* keyTarget(const engine::GameKey&) const { return nullptr; }
 

@@ -167,7 +167,10 @@ ParentsCorner* GrownUps::OpenCorner() {
     });
   });
   if (corner == nullptr) return nullptr;
-  corner->onLeft = [this] { corner_ = nullptr; };
+  corner->onLeft = [this] {
+    corner_ = nullptr;
+    scene_.ParentsChoicesChanged();
+  };
   corner_ = corner;
   scene_.addChild(corner, GrownUpPanel::kTopmost);
   engine::report("parents-corner", {{"op", std::string("open")}});

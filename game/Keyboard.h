@@ -4,9 +4,9 @@
 
 #include "engine/Game.h"
 
-// What is played on the keys, seen from beside them (playing along): the keys' lights and
-// Santas, the panel they stand on, the node whose timers go with the keyboard, and the
-// recorded note of a degree of a tune on the instrument in use.
+// What is played on the keys, seen from beside them (playing along, play back): the keys'
+// lights and Santas, the panel they stand on, the node whose timers go with the keyboard, the
+// recorded note of a degree of a tune on the instrument in use, and a key sounded.
 class Keyboard {
  public:
   static constexpr int kKeys = 11;
@@ -17,6 +17,9 @@ class Keyboard {
   virtual engine::Node* KeyPanel() const = 0;
   virtual engine::Node& KeyTimers() = 0;
   virtual std::string TuneNoteFile(int degree) const = 0;
+  // What a strike of key n shows and plays (the light, the Santa's hop, the note `file`), as
+  // the child's strike did (a slide: `slide`), with no rest after it.
+  virtual void SoundKey(int n, bool slide, const std::string& file) = 0;
 
  protected:
   ~Keyboard() = default;

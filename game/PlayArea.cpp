@@ -200,6 +200,8 @@ constexpr FanButton kFan[] = {
 
 // The parents' corner's lock: top centre, between the settings row and the cards.
 constexpr engine::Vec2 kParentsLock{568, 604};
+// Play back's card: under the lock, between the fan-out's last slot and the cards.
+constexpr engine::Vec2 kPlayBackCard{568, 525};
 
 constexpr double kCardPulse = 0.9;
 constexpr double kButtonPulse = 0.92;
@@ -334,6 +336,7 @@ bool PlayArea::init() {
   }
 
   SoundCheck();
+  if (settings().PlayBack()) playBack.AddCard(*this, GetPositionMin(kPlayBackCard), scaleMin);
   grownUpPanels.AddLock(kParentsLock);
 
   Audio()->stopAllEffects();
@@ -415,6 +418,10 @@ void PlayArea::TouchOnSprite() {
 }
 
 void PlayArea::TouchOnControl() {
+  if (playBack.CardAt(touchPoint)) {
+    playBack.Start();
+    return;
+  }
   for (const ControlEntry& entry : kControls) {
     engine::Sprite* sprite = this->*entry.field;
     if (!sprite->getBoundingBox().contains(touchPoint)) continue;
@@ -448,13 +455,39 @@ void PlayArea::TouchOnControl() {
   }
 }
 
-void PlayArea::StrikeKey(int n, Strike strike) {
+PlayArea::Hop PlayArea::HopOf(int n, Strike strike) const {
   const KeyColumn& column = kColumns[n - 1];
-  engine::Sprite* light = LightAt(n);
-  engine::Sprite* santa = SantaAt(n);
+  if (instrumentMode == InstrumentMode::Piano) {
+    return {PianoColumn(n), kPianoHopRest, column.pianoEffect};
+  }
+  const bool slide = strike == Strike::Slide;
+  return {XyloColumn(n), slide ? column.xyloSlideRest : column.xyloTapRest,
+          slide ? column.xyloSlideEffect : column.xyloTapEffect};
+}
 
+void PlayArea::FlashLight(int n) {
+  engine::Sprite* light = LightAt(n);
   light->setOpacity(255);
   light->runAction(engine::sequence(engine::show(), engine::fadeOut(kLightFade), engine::hide()));
+}
+
+void PlayArea::HopAndSound(int n, const Hop& hop, const std::string& file,
+                           std::function<void()> landed) {
+  engine::Sprite* santa = SantaAt(n);
+  // The piano's Santa starts from his place; the xylophone's from wherever he stands.
+  if (instrumentMode == InstrumentMode::Piano) santa->setPosition(hop.x, hop.restY);
+  santa->runAction(engine::sequence(engine::moveTo(kHopRise, {hop.x, hop.restY + kHopUp}),
+                                    engine::moveTo(kHopFall, {hop.x, hop.restY - kHopDown}),
+                                    engine::moveTo(kHopFall, {hop.x, hop.restY}),
+                                    engine::callFunc(std::move(landed))));
+  design::playEffect(file);
+}
+
+void PlayArea::StrikeKey(int n, Strike strike) {
+  // The child's strike ends a tune being played back, and sounds as usual.
+  playBack.Stop("touched");
+  FlashLight(n);
+  engine::Sprite* light = LightAt(n);
   engine::log("Light_Key_%d->getPositionX()=%f Light_Key_%d->getPositionY()=%f", n,
               light->getPositionX(), n, light->getPositionY());
   // One finger: the whole listener rests through the Santa's hop. Every finger: this key alone
@@ -470,36 +503,32 @@ void PlayArea::StrikeKey(int n, Strike strike) {
     if (!everyFinger) TouchEnable(true);
   };
 
-  float x = 0.0f;
-  float restY = 0.0f;
-  const char* effect = nullptr;
-  if (instrumentMode == InstrumentMode::Piano) {
-    if (column.pianoEffect == nullptr) {
-      listenerBack();
-      return;
-    }
-    x = PianoColumn(n);
-    restY = kPianoHopRest;
-    effect = column.pianoEffect;
-    santa->setPosition(x, restY);
-  } else {
-    // The xylophone hop starts from wherever the Santa stands.
-    x = XyloColumn(n);
-    const bool slide = strike == Strike::Slide;
-    restY = slide ? column.xyloSlideRest : column.xyloTapRest;
-    effect = slide ? column.xyloSlideEffect : column.xyloTapEffect;
+  const Hop hop = HopOf(n, strike);
+  if (hop.note == nullptr) {
+    listenerBack();
+    return;
   }
-  // Playing along, every strike plays the tune's next note instead.
-  std::string tuneNote;
+  // Playing along, every strike plays the tune's next note instead; free play is kept for
+  // playing back.
+  std::string file = hop.note;
   if (playAlong.Playing()) {
-    tuneNote = playAlong.Strike(n);
-    effect = tuneNote.c_str();
+    file = playAlong.Strike(n);
+  } else if (playBack.Card() != nullptr && settings().PlayBack() && !RhymeSounding()) {
+    playBack.Keep(n, strike == Strike::Slide, file);
   }
-  santa->runAction(engine::sequence(engine::moveTo(kHopRise, {x, restY + kHopUp}),
-                                    engine::moveTo(kHopFall, {x, restY - kHopDown}),
-                                    engine::moveTo(kHopFall, {x, restY}),
-                                    engine::callFunc(listenerBack)));
-  design::playEffect(effect);
+  HopAndSound(n, hop, file, listenerBack);
+}
+
+void PlayArea::SoundKey(int n, bool slide, const std::string& file) {
+  FlashLight(n);
+  HopAndSound(n, HopOf(n, slide ? Strike::Slide : Strike::Tap), file, [] {});
+}
+
+// A card's recording sounds until the music service says it no longer plays (asked only while
+// one may, and only with play back on).
+bool PlayArea::RhymeSounding() {
+  if (rhymeSounding_ && !Audio()->isBackgroundMusicPlaying()) rhymeSounding_ = false;
+  return rhymeSounding_;
 }
 
 void PlayArea::Pulse(engine::Sprite* sprite, double factor) {
@@ -557,6 +586,7 @@ void PlayArea::SwitchInstrument(const InstrumentTable& to) {
   Audio()->stopBackgroundMusic(false);
   design::playEffect(to.voiceOver);
   instrumentMode = to.mode;
+  playBack.NewTune();  // the tune so far was played on the other instrument
   Pulse(this->*to.card, kCardPulse);
 
   Penal_2->setTexture(to.panelPicture);
@@ -579,11 +609,13 @@ void PlayArea::SwitchInstrument(const InstrumentTable& to) {
 
 // A rhyme plays whatever the music setting says; nothing brings the menu music back when it ends.
 void PlayArea::PlayRhyme(engine::Sprite* card, const char* song) {
+  playBack.Stop("left");
   if (settings().PlayAlong() && StartPlayAlong(card, song, PlayAlong::Mode::Follow)) return;
   if (settings().AnyKeyTune() && StartPlayAlong(card, song, PlayAlong::Mode::AnyKey)) return;
   Audio()->stopAllEffects();
   Audio()->stopBackgroundMusic(false);
   Audio()->playBackgroundMusic(song, false);
+  rhymeSounding_ = true;
   Pulse(card, kCardPulse);
 }
 
@@ -618,6 +650,7 @@ void PlayArea::BackTap() {
   design::playEffect(kMenuSound);
   MusicOn();
   playAlong.End("back");
+  playBack.Stop("left");
   InterfaceJNI::IntertialCall();
   SceneManager::OnMainMenu(gameHandle());
 }
@@ -627,6 +660,7 @@ void PlayArea::BackTap() {
 // pictured so.
 void PlayArea::MusicOn() {
   settings().SetSoundOn(true);
+  rhymeSounding_ = false;
   Audio()->playBackgroundMusic(kMenuMusic, true);
   if (!Audio()->isBackgroundMusicPlaying()) Audio()->resumeBackgroundMusic();
   Bt_Music->setTexture("bt_music_on.png");
@@ -682,6 +716,7 @@ bool PlayArea::StartPlayAlong(engine::Sprite* card, const char* song, PlayAlong:
 // Leaving the scene ends a tune being played along.
 void PlayArea::onExit() {
   playAlong.End("left");
+  playBack.Stop("left");
   engine::Layer::onExit();
 }
 
@@ -700,6 +735,15 @@ std::vector<std::string> PlayArea::NoteFiles() {
     add(column.xyloSlideEffect);
   }
   return files;
+}
+
+void PlayArea::ParentsChoicesChanged() {
+  if (settings().PlayBack()) {
+    if (playBack.Card() == nullptr)
+      playBack.AddCard(*this, GetPositionMin(kPlayBackCard), scaleMin);
+  } else if (playBack.Card() != nullptr) {
+    playBack.NewTune();  // the card goes, and nothing more is kept
+  }
 }
 
 const engine::Node* PlayArea::keyTarget(const engine::GameKey& key) const {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "Keyboard.h"
 #include "Melodies.h"
 #include "PlayAlong.h"
+#include "PlayBack.h"
 #include "engine/Game.h"
 
 // The screen on which the child plays: a toy piano or xylophone of eleven keys on a panel, a
@@ -110,6 +112,8 @@ class PlayArea : public GameScene, public Keyboard {
 
   // Playing along: a rhyme card's tune on the keys (a parent's choice).
   PlayAlong playAlong{*this};
+  // Play back: the child's last tune, kept and played back by its card (a parent's choice).
+  PlayBack playBack{*this};
   // The parents' lock, the question and the corner over this scene.
   GrownUps grownUpPanels{*this};
 
@@ -127,8 +131,11 @@ class PlayArea : public GameScene, public Keyboard {
   engine::Node* KeyPanel() const override { return Penal_2; }
   engine::Node& KeyTimers() override { return *this; }
   std::string TuneNoteFile(int degree) const override { return NoteFile(instrumentMode, degree); }
+  void SoundKey(int n, bool slide, const std::string& file) override;
 
   GrownUps* grownUps() override { return &grownUpPanels; }
+  // Play back switched on shows its card from the next tune on; switched off, the card goes.
+  void ParentsChoicesChanged() override;
   // The row strikes keys 1 to 11, the back key taps the back button.
   const engine::Node* keyTarget(const engine::GameKey& key) const override;
 
@@ -141,6 +148,16 @@ class PlayArea : public GameScene, public Keyboard {
   int KeyUnder(engine::Vec2 panelPoint) const;
   engine::Vec2 PanelPointOf(const engine::Touch& touch) const;
   void StrikeKey(int n, Strike strike);
+  // Where key n's Santa hops from on the instrument shown (a slide: his slide's rest), and
+  // the key's own note (null: none, the piano's eleventh).
+  struct Hop {
+    float x;
+    float restY;
+    const char* note;
+  };
+  Hop HopOf(int n, Strike strike) const;
+  void FlashLight(int n);
+  void HopAndSound(int n, const Hop& hop, const std::string& file, std::function<void()> landed);
   void Pulse(engine::Sprite* sprite, double factor);
 
   void SwitchToPiano();
@@ -157,6 +174,9 @@ class PlayArea : public GameScene, public Keyboard {
   bool StartPlayAlong(engine::Sprite* card, const char* song, PlayAlong::Mode mode);
   void onExit() override;
 
+  // Whether a card's recording may be sounding (play back keeps nothing then).
+  bool rhymeSounding_ = false;
+  bool RhymeSounding();
   // With every finger playing: the keys resting through their Santa's hop (by key number).
   std::array<bool, kKeys + 1> resting_{};
 };

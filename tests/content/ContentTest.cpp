@@ -174,6 +174,7 @@ const ContentFile kContent[] = {
     {"Corner_Label_PlayBack.png", Role::Picture},
     {"Bt_Parents_Hint.png", Role::Picture},
     {"Bt_Parents_Ring.png", Role::Picture},
+    {"Bt_PlayBack.png", Role::Picture},
     // piano: the white keys from middle C up one octave
     {"piano_white_key1.mp3", Role::Note, kC4},
     {"piano_white_key2.mp3", Role::Note, kD4},

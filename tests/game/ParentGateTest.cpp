@@ -670,3 +670,31 @@ TEST_F(Corner, TheWaysToPlayAreKeptAcrossRunsAndTheTwoTunesExcludeEachOther) {
   EXPECT_EQ(again.platform.trace().count("parents-corner", {{"op", "hint"}}), 0u)
       << "a hold is no short tap";
 }
+
+// Play back switched in the corner over the play area works from the corner's close on: the
+// child's next tune brings its card; switched off, the card goes.
+TEST_F(Corner, PlayBackSwitchedOverThePlayAreaTakesEffectAtOnce) {
+  Game game({{"ParentGate", false}});
+  game.ToPlayArea();
+  const auto cornerSwitch = [&game] {
+    game.HoldLock(ParentsCorner::kHold + 0.1);
+    game.Tap("Corner_PlayBack_Switch");
+    game.Tap("Corner_Close");
+  };
+  cornerSwitch();
+  for (const char* key : {"Key_1", "Key_2", "Key_3", "Key_4"}) {
+    game.Tap(key);
+    game.platform.advance(0.3);
+  }
+  game.platform.advance(3.2);
+  ASSERT_NE(game.Find("Bt_PlayBack"), nullptr);
+  EXPECT_TRUE(game.Find("Bt_PlayBack")->isVisible());
+  cornerSwitch();
+  EXPECT_FALSE(game.Find("Bt_PlayBack")->isVisible());
+  for (const char* key : {"Key_1", "Key_2", "Key_3", "Key_4"}) {
+    game.Tap(key);
+    game.platform.advance(0.3);
+  }
+  game.platform.advance(3.2);
+  EXPECT_FALSE(game.Find("Bt_PlayBack")->isVisible()) << "nothing is kept";
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <string>
+
+#include "Keyboard.h"
+#include "engine/Game.h"
+
+// Play back (a parent's choice, off by default), beside the play area's keyboard: the child's
+// last tune is kept, and a card of its own plays it back on the keys.
+//
+// The tune is the strikes of free play, each with its key and the very note it played, at its
+// time. A new tune begins after 3 s without a strike, on entering the play area and at an
+// instrument switch; it holds at most 64 strikes or 30 s (the oldest go). It lives in memory
+// for the run only: nothing of the child's play is written or sent anywhere. The card shows
+// once the tune holds 4 strikes and 3 s have passed without one, and stays while the tune is
+// kept. Playing back, each strike sounds at its time (a pause longer than 1 s as 1 s) while the
+// card pulses; at the end the Santas hop together once. A strike by the child stops it at once.
+class PlayBack {
+ public:
+  static constexpr std::size_t kMostStrikes = 64;
+  static constexpr double kLongest = 30.0;      // seconds from the first strike kept to the last
+  static constexpr double kNewTuneAfter = 3.0;  // seconds without a strike
+  static constexpr double kLongestPause = 1.0;  // played back
+  static constexpr std::size_t kFewestStrikes = 4;
+
+  explicit PlayBack(Keyboard& keys) : keys_(keys) {}
+
+  // The card, hidden, at `position` in the scene (scaled by `scale`); without it nothing is
+  // kept (the option is off).
+  void AddCard(engine::Node& scene, engine::Vec2 position, float scale);
+  engine::Sprite* Card() const { return card_; }
+  // Whether a tap at the scene point is on the card (it shows, or is coming).
+  bool CardAt(engine::Vec2 point) const;
+
+  // A strike of free play: key n played `file` (a slide: `slide`).
+  void Keep(int n, bool slide, const std::string& file);
+  // The tune kept so far is dropped (an instrument switch); the card goes.
+  void NewTune();
+
+  void Start();
+  bool Playing() const { return playing_; }
+  // Play back ends without its ending: "touched" (the child struck a key), "left".
+  void Stop(const char* reason);
+
+  struct Note {
+    int key;
+    bool slide;
+    std::string file;
+    double time;  // seconds since the tune began
+  };
+  const std::deque<Note>& Tune() const { return tune_; }
+
+ private:
+  void Tick(float dt);
+  void ShowCard(bool on);
+  void RunClock(bool on);
+
+  Keyboard& keys_;
+  engine::Sprite* card_ = nullptr;  // in the scene graph, not owned
+  float cardScale_ = 1.0f;
+  std::deque<Note> tune_;
+  double clock_ = 0.0;  // the kept tune's time, or play back's
+  double quiet_ = 0.0;  // seconds since the last strike kept
+  bool recording_ = false;
+  bool playing_ = false;
+  std::size_t next_ = 0;   // playing back: the next note
+  double nextAt_ = 0.0;    // ... and when it sounds
+  double lastTime_ = 0.0;  // ... the time of the note before, in the tune
+};
