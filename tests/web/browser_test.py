@@ -604,7 +604,10 @@ class Flaky(http.server.SimpleHTTPRequestHandler):
         if name in self.failing and time.time() < self.until[0]:
             self.send_error(503, "Service Unavailable")
             return
-        super().do_GET()
+        try:
+            super().do_GET()
+        except (ConnectionResetError, BrokenPipeError):
+            pass  # the page went away mid-file (a reload): nothing to tell
 
     def end_headers(self):
         for key, value in self.extra_headers.items():
