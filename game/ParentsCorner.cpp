@@ -19,6 +19,7 @@ constexpr float kStepX = -70;
 constexpr float kStepApart = 60;
 constexpr float kStepSmallest = 0.6f;  // of the step picture's height; the last is whole
 constexpr const char* kSwitchSound = "ClickOnButton.mp3";
+constexpr const char* kLevelNote = "piano_white_key5.mp3";
 
 const char* SwitchPicture(bool on) {
   return on ? "Corner_Switch_On.png" : "Corner_Switch_Off.png";
@@ -85,12 +86,22 @@ void ParentsCorner::Show() {
   Corner_Gate_Switch->setTexture(SwitchPicture(settings_.GateOn()));
   Corner_EveryFinger_Switch->setTexture(SwitchPicture(settings_.EveryFinger()));
   const float level = settings_.Volume();
+  Corner_Volume->setTexture(level > 0.0f ? "Corner_Volume.png" : "Corner_Volume_Off.png");
+  // The bars up to the step nearest the level stored (in decibels, as the ear hears it); none
+  // while the toy is silent.
+  int lit = 0;
+  if (level > 0.0f) {
+    float nearest = 0.0f;
+    for (int step = 0; step < kVolumeSteps; ++step) {
+      const float apart = std::fabs(std::log(level / kVolumeLevels[step]));
+      if (lit == 0 || apart < nearest) {
+        nearest = apart;
+        lit = step + 1;
+      }
+    }
+  }
   for (int step = 0; step < kVolumeSteps; ++step) {
-    // A step is lit from halfway below its own level: 0.7, the level when none is stored,
-    // lights four.
-    const float stepLevel = static_cast<float>(step + 1) / kVolumeSteps;
-    const bool lit = level >= stepLevel - 0.5f / kVolumeSteps;
-    Corner_Volume_Step[step]->setTexture(lit ? "Corner_Bar_On.png" : "Corner_Bar_Off.png");
+    Corner_Volume_Step[step]->setTexture(step < lit ? "Corner_Bar_On.png" : "Corner_Bar_Off.png");
   }
 }
 
@@ -133,7 +144,7 @@ void ParentsCorner::TouchAt(engine::Vec2 point) {
   } else {
     for (int step = 0; step < kVolumeSteps; ++step) {
       if (hit(Corner_Volume_Step[step])) {
-        SetVolume(static_cast<float>(step + 1) / kVolumeSteps);
+        SetVolume(kVolumeLevels[step]);
         return;
       }
     }
@@ -143,7 +154,7 @@ void ParentsCorner::TouchAt(engine::Vec2 point) {
 void ParentsCorner::SetVolume(float level) {
   settings_.SetVolume(level);
   engine::AudioEngine::getInstance()->setVolume(settings_.Volume());
-  design::playEffect(kSwitchSound);  // heard at the new level
+  design::playEffect(kLevelNote);  // a note, heard at the new level
   Show();
 }
 

@@ -20,11 +20,15 @@
 //   play back          on / off
 //   the parent gate    on / off (switching it off asks the question once more)
 //   every finger       on / off
-//   the sound level    0 (the loudspeaker: silent), 0.2 .. 1 (five steps)
+//   the sound level    0 (the loudspeaker: silent), five steps 3 dB apart up to 1 (the
+//                      fourth, 0.7, where none is stored); the bars say the level stored, the
+//                      loudspeaker shows when it is silent, and a change plays a note at it
 class ParentsCorner : public GrownUpPanel {
  public:
   static constexpr float kHold = 2.0f;  // seconds on the lock before the question
   static constexpr int kVolumeSteps = 5;
+  // The levels of the steps, 3 dB apart; the fourth is the level where none is stored.
+  static constexpr std::array<float, kVolumeSteps> kVolumeLevels{0.25f, 0.35f, 0.5f, 0.7f, 1.0f};
 
   // `askGateOff`: the question once more, over the corner; switching the gate off is its
   // business (the corner shows it when told, through Show).

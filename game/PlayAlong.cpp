@@ -21,6 +21,7 @@ constexpr const char* kHintTimer = "PlayAlongHint";
 constexpr float kBeckonUp = 24.0f;
 constexpr float kBeckonRise = 0.15f;
 constexpr float kBeckonFall = 0.2f;
+constexpr const char* kBeckonCall = "Beckon.mp3";  // soft: a call, under a note
 // The ending: the cheer, and stars bursting over the whole keyboard while every Santa hops once.
 constexpr float kEndingDelay = 0.6f;  // after the last note
 constexpr const char* kCheer = "Cheer.mp3";
@@ -93,6 +94,7 @@ void PlayAlong::Beckon() {
       engine::sequence(engine::moveTo(kBeckonRise, {beckonRest_.x, beckonRest_.y + kBeckonUp}),
                        engine::moveTo(kBeckonFall, beckonRest_),
                        engine::callFunc([this] { beckoningSanta_ = nullptr; })));
+  design::playEffect(kBeckonCall);  // heard by a child who looked away
   Report("hint", {{"key", static_cast<long long>(key)}});
 }
 

@@ -37,7 +37,7 @@ using content_check::DecodedAudio;
 const std::string kContentDir = PMP_CONTENT_DIR;
 const std::string kReadme = PMP_CONTENT_README;
 
-enum class Role { Picture, Note, Voice, Effect, Song, Loop, Melodies };
+enum class Role { Picture, Note, Voice, Effect, Call, Song, Loop, Melodies };
 
 struct ContentFile {
   const char* name;
@@ -166,6 +166,7 @@ const ContentFile kContent[] = {
     {"Corner_EveryFinger.png", Role::Picture},
     {"Corner_AnyKeyTune.png", Role::Picture},
     {"Corner_PlayBack.png", Role::Picture},
+    {"Corner_Volume_Off.png", Role::Picture},
     {"Corner_Label_PlayAlong.png", Role::Picture},
     {"Corner_Label_Gate.png", Role::Picture},
     {"Corner_Label_Volume.png", Role::Picture},
@@ -206,6 +207,7 @@ const ContentFile kContent[] = {
     {"melodies.txt", Role::Melodies},
     {"ClickOnButton.mp3", Role::Effect},
     {"MenuOpen.mp3", Role::Effect},
+    {"Beckon.mp3", Role::Call},  // the beckoning Santa, playing along
     // music
     {"13_jingle_bells.mp3", Role::Song},
     {"Twinkle Twinkle Full Mix w cheer.mp3", Role::Song},
@@ -493,6 +495,7 @@ TEST_P(SoundFile, DecodesAndIsHeard) {
       EXPECT_LE(audio.seconds(), 6.0) << path;
       break;
     case Role::Effect:
+    case Role::Call:
       EXPECT_LE(audio.seconds(), 1.5) << path << " is long for a short effect";
       break;
     case Role::Song:
@@ -537,7 +540,7 @@ INSTANTIATE_TEST_SUITE_P(Content, Mp3File, testing::ValuesIn(mp3Files()), caseNa
 
 INSTANTIATE_TEST_SUITE_P(Content, SoundFile,
                          testing::ValuesIn(withRole({Role::Note, Role::Voice, Role::Effect,
-                                                     Role::Song, Role::Loop})),
+                                                     Role::Call, Role::Song, Role::Loop})),
                          caseName);
 
 // Each kind of sound at one loudness, so that nothing jumps out at a child: every note within
@@ -550,6 +553,8 @@ const content_check::LoudnessWindow& windowOf(Role role) {
     case Role::Song:
     case Role::Loop:
       return content_check::kMusicLoudness;
+    case Role::Call:
+      return content_check::kCallLoudness;
     default:
       return content_check::kVoiceLoudness;
   }
@@ -567,7 +572,7 @@ TEST_P(SoundLoudness, IsInsideItsKindsWindow) {
 
 INSTANTIATE_TEST_SUITE_P(Content, SoundLoudness,
                          testing::ValuesIn(withRole({Role::Note, Role::Voice, Role::Effect,
-                                                     Role::Song, Role::Loop})),
+                                                     Role::Call, Role::Song, Role::Loop})),
                          caseName);
 
 TEST(Loudness, NotesLeftAsTheyWereMasteredFailTheirWindow) {

@@ -30,6 +30,7 @@ constexpr double kMostTruePeakDb = -3.0;
 constexpr LoudnessWindow kNoteLoudness{-24.0, 0.5, 0.5};  // the keys: within 1 LU of each other
 constexpr LoudnessWindow kMusicLoudness{-29.0, 0.5, 0};   // the menu loop and the rhymes
 constexpr LoudnessWindow kVoiceLoudness{-25.0, 1.5, 0};   // voice-overs, clicks, the cheer
+constexpr LoudnessWindow kCallLoudness{-30.0, 1.5, 0};    // the beckoning call: under a note
 
 // Empty when the file's sound is inside its window; otherwise what is wrong, with the figures.
 std::string checkLoudness(const std::vector<float>& samples, int sampleRate,

@@ -382,7 +382,7 @@ TEST_F(Corner, SwitchesAreStoredKeptAcrossRunsAndLeaveTheChildWhereItWas) {
     Enter(game);
     game.Tap("Corner_PlayAlong_Switch");
     game.Tap("Corner_Volume_2");
-    EXPECT_EQ(game.platform.trace().count("audio", {{"op", "set-volume"}, {"value", "0.4"}}), 1u);
+    EXPECT_EQ(game.platform.trace().count("audio", {{"op", "set-volume"}, {"value", "0.35"}}), 1u);
     // Switching the gate off asks the question once more; failing it keeps the gate on.
     game.Tap("Corner_Gate_Switch");
     ASSERT_NE(game.Find("ParentGate"), nullptr);
@@ -403,8 +403,8 @@ TEST_F(Corner, SwitchesAreStoredKeptAcrossRunsAndLeaveTheChildWhereItWas) {
   const engine::StoreValues stored = again.Stored();
   EXPECT_EQ(stored.at("PlayAlong"), engine::StoreValue(true));
   EXPECT_EQ(stored.at("ParentGate"), engine::StoreValue(false));
-  EXPECT_EQ(stored.at("Volume"), engine::StoreValue(0.4f));
-  EXPECT_EQ(again.platform.audio().volume(), 0.4f);
+  EXPECT_EQ(stored.at("Volume"), engine::StoreValue(0.35f));
+  EXPECT_EQ(again.platform.audio().volume(), 0.35f);
   // The gate is off: the lock opens the corner without a question, and more games is a tap.
   again.HoldLock(ParentsCorner::kHold + 0.1);
   EXPECT_EQ(again.platform.trace().count("parent-gate"), 0u);
@@ -697,4 +697,45 @@ TEST_F(Corner, PlayBackSwitchedOverThePlayAreaTakesEffectAtOnce) {
   }
   game.platform.advance(3.2);
   EXPECT_FALSE(game.Find("Bt_PlayBack")->isVisible()) << "nothing is kept";
+}
+
+// The corner's bars say the level stored: the step nearest it (the default, 0.7, is the
+// fourth), none and a muted loudspeaker while the toy is silent; a change sounds a note at the
+// new level.
+TEST_F(Corner, TheBarsSayTheLevelStoredAndAChangeSoundsANoteAtIt) {
+  const struct {
+    std::optional<float> stored;
+    int lit;
+  } cases[] = {{std::nullopt, 4}, {0.0f, 0}, {0.25f, 1}, {0.4f, 2},
+               {0.5f, 3},         {0.6f, 4}, {0.7f, 4},  {1.0f, 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored ? std::to_string(*c.stored) : std::string("absent"));
+    std::vector<std::pair<std::string, engine::StoreValue>> presets = {{"ParentGate", false}};
+    if (c.stored) presets.emplace_back("Volume", *c.stored);
+    Game game(presets);
+    game.HoldLock(ParentsCorner::kHold + 0.1);
+    ASSERT_NE(game.Find("ParentsCorner"), nullptr);
+    int lit = 0;
+    for (int step = 1; step <= ParentsCorner::kVolumeSteps; ++step) {
+      auto* bar = dynamic_cast<engine::Sprite*>(game.Find("Corner_Volume_" + std::to_string(step)));
+      lit += bar->getPictureFile() == "Corner_Bar_On.png";
+    }
+    EXPECT_EQ(lit, c.lit);
+    EXPECT_EQ(dynamic_cast<engine::Sprite*>(game.Find("Corner_Volume"))->getPictureFile(),
+              c.lit == 0 ? "Corner_Volume_Off.png" : "Corner_Volume.png");
+  }
+  Game game({{"ParentGate", false}});
+  game.HoldLock(ParentsCorner::kHold + 0.1);
+  game.platform.trace().clear();
+  game.Tap("Corner_Volume_3");
+  std::vector<std::string> audio;
+  for (const auto& e : game.platform.trace().events()) {
+    if (e.ev != "audio") continue;
+    std::string call = e.str("op");
+    if (const auto* value = e.get("value")) call += " " + value->json();
+    if (!e.str("file").empty()) call += " " + e.str("file");
+    audio.push_back(call);
+  }
+  EXPECT_EQ(audio,
+            (std::vector<std::string>{"set-volume 0.5", "play-effect piano_white_key5.mp3"}));
 }

@@ -311,7 +311,7 @@ namespace playarea_test {
 namespace {
 
 // Waiting gets help: after 4 s without a strike, and every 4 s after, the Santa over the key
-// that glows beckons (a small hop, a "hint" event); a strike starts the 4 s again, and the end
+// that glows beckons (a small hop, a soft call, a "hint" event); a strike starts the 4 s again, and the end
 // of the tune or leaving stops it.
 TEST_F(PlayAlong, TheSantaOverTheNextKeyBeckonsAfterFourSecondsWithoutAStrike) {
   Build(true);
@@ -326,6 +326,8 @@ TEST_F(PlayAlong, TheSantaOverTheNextKeyBeckonsAfterFourSecondsWithoutAStrike) {
   EXPECT_EQ(stage.platform.trace().find("play-along", {{"op", "hint"}}).back()->num("key"),
             static_cast<double>(tune[0].degree));
   EXPECT_GT(santa->getPositionY(), rest.y) << "he hops";
+  EXPECT_EQ(stage.Count("audio", {{"op", "play-effect"}, {"file", "Beckon.mp3"}}), 1u)
+      << "and calls, for a child who looked away";
   stage.Seconds(0.5);
   EXPECT_EQ(santa->getPosition(), rest) << "and is back where he stands";
   stage.Seconds(4.0);

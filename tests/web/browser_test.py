@@ -368,7 +368,7 @@ with tempfile.TemporaryDirectory() as profile:
         stored = driver.execute_script("return [localStorage.getItem('PlayAlong'), "
                                        "localStorage.getItem('Volume')]")
         case("the parents' corner behind the gate switches playing along and the sound level",
-             opened and stored == ["true", "0.6"] and abs(gain - 0.6) < 1e-6 and
+             opened and stored == ["true", "0.5"] and abs(gain - 0.5) < 1e-6 and
              bool(find(trace(driver), "parents-corner", op="close")), f"{stored}, gain {gain}")
         # ?volume=X sets the level from the address, kept like the others.
         ready, _ = open_page(driver, "trace&store=fresh&volume=0.25")
