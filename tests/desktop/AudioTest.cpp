@@ -128,14 +128,66 @@ TEST(AudioMixer, QuietNotesTogetherAreTheirExactSum) {
   for (std::size_t i = 0; i < 2 * kPeriod; ++i) ASSERT_FLOAT_EQ(out[i * 2], a[i] + b[i]) << i;
 }
 
-TEST(AudioMixer, StopAllEffectsSilencesTheNextBlock) {
+// A stop fades the effects out over 8 ms from the next block; then there is silence, and the
+// voices are gone.
+TEST(AudioMixer, StopAllEffectsFadesOutThenSilences) {
   AudioMixer mixer(kRate);
   mixer.playEffect(stereo(fixtures::sine(440, 0.2, kRate, 0.5)), true, 1, 0, 1);
   mixer.playEffect(stereo(fixtures::sine(330, 0.2, kRate, 0.5)), false, 1.2f, 0.3f, 0.8f);
   EXPECT_GT(peak(mixBlocks(mixer, 2)), 0.1f);
   mixer.stopAllEffects();
-  EXPECT_EQ(peak(mixBlocks(mixer, 1)), 0.0f);
+  const std::vector<float> fading = mixBlocks(mixer, 2);  // 10.7 ms
+  const auto fadeFrames = static_cast<std::ptrdiff_t>(AudioMixer::kFadeSeconds * kRate) + 1;
+  EXPECT_EQ(peak(std::vector<float>(fading.begin() + 2 * fadeFrames, fading.end())), 0.0f);
   EXPECT_EQ(mixer.activeEffectsForTesting(), 0);
+  EXPECT_EQ(peak(mixBlocks(mixer, 1)), 0.0f);
+}
+
+// The largest step between neighbouring samples of a channel.
+float largestStep(const std::vector<float>& out, std::size_t from, std::size_t to) {
+  float step = 0.0f;
+  for (std::size_t i = std::max<std::size_t>(from, 2); i < to; ++i) {
+    step = std::max(step, std::fabs(out[i] - out[i - 2]));
+  }
+  return step;
+}
+
+// No stop clicks: at a stop of the effects, a stop, a change or a pause of the music, and at
+// its resume, no sample steps further than the sound itself did over the 10 ms before.
+TEST(AudioMixer, NoStopOrPauseOrResumeStepsFurtherThanTheSoundItself) {
+  const struct {
+    const char* name;
+    void (*act)(AudioMixer&);
+  } cases[] = {
+      {"stop all effects", [](AudioMixer& m) { m.stopAllEffects(); }},
+      {"stop the music", [](AudioMixer& m) { m.stopMusic(); }},
+      {"another music", [](AudioMixer& m) { m.expectMusic(2); }},
+      {"pause the music", [](AudioMixer& m) { m.pauseMusic(); }},
+      {"resume the music",
+       [](AudioMixer& m) {
+         m.pauseMusic();
+         std::vector<float> block(2 * kPeriod);
+         for (int i = 0; i < 4; ++i) m.mix(block.data(), kPeriod);  // faded out, held
+         m.resumeMusic();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    AudioMixer mixer(kRate);
+    mixer.expectMusic(1);
+    mixer.setMusic(1, stereo(fixtures::sine(220, 2.0, kRate, 0.4)), true);
+    mixer.playEffect(stereo(fixtures::sine(880, 2.0, kRate, 0.4)), false, 1, 0, 1);
+    std::vector<float> out = mixBlocks(mixer, 8);  // 42 ms: the 10 ms before are its last 480
+    const std::size_t before = out.size();
+    c.act(mixer);
+    const std::vector<float> after = mixBlocks(mixer, 4);
+    out.insert(out.end(), after.begin(), after.end());
+    const float usual = largestStep(out, before - 2 * 480, before);
+    ASSERT_GT(usual, 0.01f);
+    // A resume's blocks follow the held silence (mixed in the case), not the blocks above.
+    const bool resumed = std::string(c.name) == "resume the music";
+    EXPECT_LE(largestStep(out, resumed ? before + 2 : before, out.size()), usual * 1.01f);
+  }
 }
 
 TEST(AudioMixer, PanAndGainShareTheNoteBetweenTheSides) {
@@ -172,6 +224,8 @@ TEST(AudioMixer, MusicLoopsWithoutAGap) {
   }
 }
 
+// A pause fades the music out and holds it where the fade ended; a resume fades it back in from
+// there, frame after frame, none skipped.
 TEST(AudioMixer, MusicPausesAndResumesWhereItWas) {
   AudioMixer mixer(kRate);
   auto track = ramp(10000);
@@ -179,10 +233,23 @@ TEST(AudioMixer, MusicPausesAndResumesWhereItWas) {
   mixer.setMusic(1, track, false);
   mixBlocks(mixer, 2);
   mixer.pauseMusic();
+  const std::vector<float> fading = mixBlocks(mixer, 2);
+  // The fade: each frame the track's next at a falling level, then silence.
+  std::size_t faded = 0;
+  while (faded < fading.size() / 2 && fading[faded * 2] != 0.0f) ++faded;
+  EXPECT_NEAR(static_cast<double>(faded), AudioMixer::kFadeSeconds * kRate, 2.0);
+  EXPECT_EQ(peak(std::vector<float>(fading.begin() + static_cast<std::ptrdiff_t>(2 * faded),
+                                    fading.end())),
+            0.0f);
   EXPECT_EQ(peak(mixBlocks(mixer, 3)), 0.0f);
   mixer.resumeMusic();
-  const std::vector<float> out = mixBlocks(mixer, 1);
-  EXPECT_FLOAT_EQ(out[0], track->samples[2 * kPeriod * 2]);
+  const std::vector<float> out = mixBlocks(mixer, 3);
+  const std::size_t held = 2 * kPeriod + faded;  // the next frame of the track
+  const auto fadeFrames = static_cast<std::size_t>(AudioMixer::kFadeSeconds * kRate);
+  for (std::size_t i = fadeFrames + 2; i < out.size() / 2; ++i) {
+    ASSERT_FLOAT_EQ(out[i * 2], track->samples[(held + i) * 2]) << "frame " << i;
+  }
+  EXPECT_LT(out[0], track->samples[held * 2] * 0.01f) << "it fades in";
 }
 
 TEST(AudioMixer, OneShotMusicEndsAndALateDecodeOfAnOldRequestIsDropped) {

@@ -44,7 +44,9 @@ float softLimit(float sample) {
   return std::copysign(limited, sample);
 }
 
-AudioMixer::AudioMixer(int sampleRate) : sampleRate_(sampleRate) {
+AudioMixer::AudioMixer(int sampleRate)
+    : sampleRate_(sampleRate),
+      fadeStep_(1.0f / std::max(1.0f, static_cast<float>(kFadeSeconds * sampleRate))) {
   pending_.reserve(64);
   taken_.reserve(64);
   voices_.reserve(kMaxVoices);
@@ -117,15 +119,18 @@ void AudioMixer::retire(std::shared_ptr<const Pcm> sound) {
 void AudioMixer::apply(Request& request) {
   switch (request.op) {
     case Op::Play:
-      if (static_cast<int>(voices_.size()) >= kMaxVoices) voices_.erase(voices_.begin());
+      if (static_cast<int>(voices_.size()) >= kMaxVoices) {
+        retire(std::move(voices_.front().sound));
+        voices_.erase(voices_.begin());
+      }
       voices_.push_back(std::move(request.voice));
       break;
     case Op::StopEffects:
-      voices_.clear();  // effects are cached elsewhere: this never frees a sound
+      // Each fades out and then goes (effects are cached elsewhere: this never frees a sound).
+      for (Voice& voice : voices_) voice.fadeStep = -fadeStep_;
       break;
     case Op::ExpectMusic:
-      retire(std::move(music_));
-      music_.reset();
+      fadeOutMusic();
       musicExpected_ = request.generation;
       musicPaused_ = false;
       break;
@@ -134,25 +139,51 @@ void AudioMixer::apply(Request& request) {
         retire(std::move(request.voice.sound));
         break;
       }
-      retire(std::move(music_));
+      fadeOutMusic();
       music_ = std::move(request.voice.sound);
       musicGeneration_ = request.generation;
       musicLoop_ = request.voice.loop;
       musicPosition_ = 0;
+      musicFade_ = 1.0f;
+      musicFadeStep_ = 0.0f;
       break;
     case Op::StopMusic:
-      retire(std::move(music_));
-      music_.reset();
+      fadeOutMusic();
       musicExpected_ = 0;
       musicPaused_ = false;
       break;
     case Op::PauseMusic:
-      musicPaused_ = true;
+      musicFadeStep_ = -fadeStep_;  // paused once the fade is over
       break;
     case Op::ResumeMusic:
+      if (musicPaused_) musicFade_ = 0.0f;
       musicPaused_ = false;
+      musicFadeStep_ = fadeStep_;
       break;
   }
+}
+
+// The music that plays goes on as a voice that fades out (a stop, another track), and the
+// slot is free for the next.
+void AudioMixer::fadeOutMusic() {
+  if (music_ != nullptr && !musicPaused_ && musicFade_ > 0.0f) {
+    Voice voice;
+    voice.position = static_cast<double>(musicPosition_);
+    voice.loop = musicLoop_;
+    voice.fade = musicFade_;
+    voice.fadeStep = -fadeStep_;
+    voice.sound = music_;
+    if (static_cast<int>(voices_.size()) >= kMaxVoices) {
+      retire(std::move(voices_.front().sound));
+      voices_.erase(voices_.begin());
+    }
+    voices_.push_back(std::move(voice));
+  }
+  // The sound itself is freed off the mixing thread once the fading voice is done with it.
+  retire(std::move(music_));
+  music_.reset();
+  musicFade_ = 1.0f;
+  musicFadeStep_ = 0.0f;
 }
 
 void AudioMixer::mixVoice(Voice& voice, float* out, int frames, bool& finished) {
@@ -180,6 +211,15 @@ void AudioMixer::mixVoice(Voice& voice, float* out, int frames, bool& finished) 
       l += (data[next * channels] - l) * frac;
       r += (data[next * channels + second] - r) * frac;
     }
+    if (voice.fadeStep != 0.0f) {
+      voice.fade += voice.fadeStep;
+      if (voice.fade <= 0.0f) {
+        finished = true;
+        return;
+      }
+      l *= voice.fade;
+      r *= voice.fade;
+    }
     out[i * 2] += l * voice.left;
     out[i * 2 + 1] += r * voice.right;
     voice.position += voice.step;
@@ -202,8 +242,19 @@ void AudioMixer::mixMusic(float* out, int frames) {
       }
       musicPosition_ = 0;  // the sample after the last is the first: no gap at the seam
     }
-    out[i * 2] += data[musicPosition_ * channels];
-    out[i * 2 + 1] += data[musicPosition_ * channels + second];
+    float gain = 1.0f;
+    if (musicFadeStep_ != 0.0f) {
+      musicFade_ = std::clamp(musicFade_ + musicFadeStep_, 0.0f, 1.0f);
+      if (musicFade_ <= 0.0f) {  // a pause's fade is over: the music holds here
+        musicPaused_ = true;
+        musicFadeStep_ = 0.0f;
+        return;
+      }
+      if (musicFade_ >= 1.0f) musicFadeStep_ = 0.0f;
+      gain = musicFade_;
+    }
+    out[i * 2] += data[musicPosition_ * channels] * gain;
+    out[i * 2 + 1] += data[musicPosition_ * channels + second] * gain;
     ++musicPosition_;
   }
 }
@@ -222,6 +273,8 @@ void AudioMixer::mix(float* out, int frames) {
     bool finished = false;
     mixVoice(voices_[v], out, frames, finished);
     if (finished) {
+      // A faded-out music track may be the last to hold its sound: freed off this thread.
+      retire(std::move(voices_[v].sound));
       voices_.erase(voices_.begin() + static_cast<std::ptrdiff_t>(v));
     } else {
       ++v;

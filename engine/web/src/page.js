@@ -79,6 +79,32 @@ mergeInto(LibraryManager.library, {
     // Everything plays through one gain: the parents' sound level.
     A.master = A.context.createGain();
     A.master.connect(A.context.destination);
+    // Nothing stops in one sample (a click): a source stopped fades out over 8 ms through its
+    // own gain first, and music that resumes fades in as long.
+    A.fade = 0.008;
+    A.through = (source, level) => {
+      const gain = A.context.createGain();
+      gain.gain.value = level;
+      source.fadeGain = gain;
+      source.connect(gain);
+      return gain;
+    };
+    A.fadeOut = (source) => {
+      const now = A.context.currentTime;
+      const gain = source.fadeGain.gain;
+      gain.cancelScheduledValues(now);
+      gain.setValueAtTime(gain.value, now);
+      gain.linearRampToValueAtTime(0, now + A.fade);
+      try {
+        source.stop(now + A.fade);
+      } catch (e) {
+      }
+    };
+    A.fadeIn = (source) => {
+      const now = A.context.currentTime;
+      source.fadeGain.gain.setValueAtTime(0, now);
+      source.fadeGain.gain.linearRampToValueAtTime(1, now + A.fade);
+    };
     // Decoded once, from the content the page downloaded into its file system.
     A.decode = (name) => {
       if (A.buffers[name] || A.pending[name]) {
@@ -119,11 +145,9 @@ mergeInto(LibraryManager.library, {
       source.buffer = buffer;
       source.loop = !!loop;
       source.playbackRate.value = pitch;
-      const gainNode = A.context.createGain();
-      gainNode.gain.value = gain;
       const panner = A.context.createStereoPanner();
       panner.pan.value = pan;
-      source.connect(gainNode).connect(panner).connect(A.master);
+      A.through(source, gain).connect(panner).connect(A.master);
       source.start();
       A.effects.push(source);
       source.onended = () => {
@@ -138,22 +162,14 @@ mergeInto(LibraryManager.library, {
   },
   pmp_audio_stop_effects: function() {
     const A = window.pocketMelody.audio;
-    for (const s of A.effects) {
-      try {
-        s.stop();
-      } catch (e) {
-      }
-    }
+    for (const s of A.effects) A.fadeOut(s);
     A.effects = [];
   },
   pmp_audio_music: function(file, loop) {
     const A = window.pocketMelody.audio;
     const name = UTF8ToString(file);
     if (A.music) {
-      try {
-        A.music.stop();
-      } catch (e) {
-      }
+      A.fadeOut(A.music);
       A.music = null;
     }
     A.musicName = name;
@@ -166,7 +182,7 @@ mergeInto(LibraryManager.library, {
       const source = A.context.createBufferSource();
       source.buffer = buffer;
       source.loop = A.musicLoop;
-      source.connect(A.master);
+      A.through(source, 1).connect(A.master);
       source.start(0, A.musicOffset);
       A.musicStarted = A.context.currentTime - A.musicOffset;
       source.onended = () => {
@@ -181,21 +197,15 @@ mergeInto(LibraryManager.library, {
       A.musicState = "stopped";
       A.musicGeneration = (A.musicGeneration || 0) + 1;
       if (A.music) {
-        try {
-          A.music.stop();
-        } catch (e) {
-        }
+        A.fadeOut(A.music);
         A.music = null;
       }
     } else if (op === 1 && A.musicState === "playing") {  // pause: keep the place
       A.musicState = "paused";
       if (A.music) {
         const length = A.music.buffer.duration;
-        A.musicOffset = (A.context.currentTime - A.musicStarted) % length;
-        try {
-          A.music.stop();
-        } catch (e) {
-        }
+        A.musicOffset = (A.context.currentTime + A.fade - A.musicStarted) % length;
+        A.fadeOut(A.music);
         A.music = null;
       }
     } else if (op === 2 && A.musicState === "paused") {  // resume where it was
@@ -207,7 +217,8 @@ mergeInto(LibraryManager.library, {
         const source = A.context.createBufferSource();
         source.buffer = buffer;
         source.loop = loop;
-        source.connect(A.master);
+        A.through(source, 1).connect(A.master);
+        A.fadeIn(source);
         source.start(0, offset);
         A.musicStarted = A.context.currentTime - offset;
         A.music = source;

@@ -28,9 +28,14 @@ Pcm pcmFrom16Bit(const std::int16_t* samples, std::size_t frames, int channels, 
 // thread posts requests; mix() (the audio callback, or a test feeding a buffer) takes them at
 // the start of the next block, so a sound asked for before a block starts in that block.
 // mix() never decodes and never waits for more than the hand-over of the requests.
+//
+// Nothing stops in one sample (a click): a stop of the effects, a stop or a change of the
+// music and a pause fade what sounds out over kFadeSeconds from the next block, and a resume
+// fades the music back in as long; a pause holds the music where its fade ended.
 class AudioMixer {
  public:
   static constexpr int kMaxVoices = 32;
+  static constexpr double kFadeSeconds = 0.008;
 
   explicit AudioMixer(int sampleRate = 48000);
 
@@ -68,6 +73,8 @@ class AudioMixer {
     float left = 1.0f;
     float right = 1.0f;
     bool loop = false;
+    float fade = 1.0f;      // the voice's own level, 0 .. 1
+    float fadeStep = 0.0f;  // per frame: below 0 while it fades out, to its end
   };
   enum class Op { Play, StopEffects, ExpectMusic, SetMusic, StopMusic, PauseMusic, ResumeMusic };
   struct Request {
@@ -80,6 +87,8 @@ class AudioMixer {
   void apply(Request& request);
   void mixVoice(Voice& voice, float* out, int frames, bool& finished);
   void mixMusic(float* out, int frames);
+  // The music stopped or replaced: what plays fades out as an effect would.
+  void fadeOutMusic();
   void retire(std::shared_ptr<const Pcm> sound);
 
   const int sampleRate_;
@@ -96,6 +105,9 @@ class AudioMixer {
   std::size_t musicPosition_ = 0;
   bool musicLoop_ = false;
   bool musicPaused_ = false;
+  float musicFade_ = 1.0f;      // the music's level, 0 .. 1: fading for a pause or a resume
+  float musicFadeStep_ = 0.0f;  // per frame
+  const float fadeStep_;        // 1 / the frames of a fade
   std::uint64_t musicExpected_ = 0;
   std::uint64_t musicGeneration_ = 0;
   std::atomic<int> activeEffects_{0};
