@@ -78,21 +78,52 @@ TEST_P(MixerPitch, MeasuredFrequencyFollowsThePlaybackRate) {
 
 INSTANTIATE_TEST_SUITE_P(Rates, MixerPitch, ::testing::Values(0.5f, 1.0f, 1.5f, 2.0f));
 
-TEST(AudioMixer, TwoLoudNotesTogetherStayBelowFullScaleWithoutFlatTops) {
+TEST(AudioMixer, TwoLoudNotesTogetherStayBelowTheCeilingWithoutFlatTops) {
   AudioMixer mixer(kRate);
   mixer.playEffect(stereo(fixtures::sine(440, 0.5, kRate, 0.8)), false, 1, 0, 1);
   mixer.playEffect(stereo(fixtures::sine(660, 0.5, kRate, 0.8)), false, 1, 0, 1);
   const std::vector<float> out = mixBlocks(mixer, 40);
-  EXPECT_LT(peak(out), 1.0f);
-  EXPECT_GT(peak(out), 0.9f);  // loud, not simply turned down
-  // A hard clip would hold the top for runs of samples; the knee never does.
+  EXPECT_LE(peak(out), AudioMixer::kCeiling);
+  EXPECT_GT(peak(out), 0.95f * AudioMixer::kCeiling);  // loud, not simply turned down
+  // A hard clip would hold the top for runs of samples; the limiter's gain never does.
   int held = 0;
   int longest = 0;
   for (std::size_t i = 2; i < out.size(); i += 2) {
-    held = std::fabs(out[i] - out[i - 2]) < 1e-6f && std::fabs(out[i]) > 0.95f ? held + 1 : 0;
+    held =
+        std::fabs(out[i] - out[i - 2]) < 1e-6f && std::fabs(out[i]) > 0.99f * AudioMixer::kCeiling
+            ? held + 1
+            : 0;
     longest = std::max(longest, held);
   }
   EXPECT_LT(longest, 2);
+}
+
+// Twenty notes struck at once at full level: the output stays at -1 dBFS or below, the
+// limiter's gain takes them down ahead of their first peak, and comes back over tens of
+// milliseconds once they end (no pumping), to pass everything exactly again.
+TEST(AudioMixer, TwentyNotesAtOnceStayUnderTheCeilingAndTheGainRecoversSlowly) {
+  AudioMixer mixer(kRate);
+  mixBlocks(mixer, 2);
+  for (int n = 0; n < 20; ++n) {
+    mixer.playEffect(stereo(fixtures::sine(220.0 * std::pow(2.0, n / 12.0), 0.2, kRate, 0.5)),
+                     false, 1, 0, 1);
+  }
+  const std::vector<float> loud = mixBlocks(mixer, 37);  // the 0.2 s of the notes
+  EXPECT_LE(peak(loud), AudioMixer::kCeiling);
+  EXPECT_GT(peak(loud), 0.9f * AudioMixer::kCeiling);
+  EXPECT_LT(mixer.limiterGainForTesting(), 0.5f);
+  // Then silence: the gain recovers with a time constant of 60 ms, not at once.
+  std::vector<float> gains;
+  for (int b = 0; b < 100; ++b) {
+    mixBlocks(mixer, 1);
+    gains.push_back(mixer.limiterGainForTesting());
+  }
+  EXPECT_LT(gains[3], 0.9f) << "after 21 ms";  // 5.3 ms a block
+  EXPECT_GT(gains[3], gains[0]);
+  EXPECT_EQ(gains.back(), 1.0f) << "after 0.5 s";
+  // The same note alone after it passes exactly.
+  mixer.playEffect(stereo(std::vector<float>(kPeriod, 0.5f)), false, 1, 0, 1);
+  EXPECT_FLOAT_EQ(mixBlocks(mixer, 1)[0], 0.5f);
 }
 
 TEST(AudioMixer, TheMasterGainScalesEverythingFromTheNextBlockWithoutAStep) {

@@ -35,18 +35,12 @@ Pcm pcmFrom16Bit(const std::int16_t* samples, std::size_t frames, int channels, 
   return pcm;
 }
 
-float softLimit(float sample) {
-  constexpr float kKnee = 0.8f;
-  const float level = std::fabs(sample);
-  if (level <= kKnee) return sample;
-  const float over = (level - kKnee) / (1.0f - kKnee);
-  const float limited = kKnee + (1.0f - kKnee) * std::tanh(over);
-  return std::copysign(limited, sample);
-}
-
 AudioMixer::AudioMixer(int sampleRate)
     : sampleRate_(sampleRate),
-      fadeStep_(1.0f / std::max(1.0f, static_cast<float>(kFadeSeconds * sampleRate))) {
+      fadeStep_(1.0f / std::max(1.0f, static_cast<float>(kFadeSeconds * sampleRate))),
+      attackStep_(1.0f / std::max(1.0f, static_cast<float>(kAttackSeconds * sampleRate))),
+      releaseRate_(static_cast<float>(1.0 - std::exp(-1.0 / (kReleaseSeconds * sampleRate)))) {
+  limits_.reserve(4096);
   pending_.reserve(64);
   taken_.reserve(64);
   voices_.reserve(kMaxVoices);
@@ -259,6 +253,41 @@ void AudioMixer::mixMusic(float* out, int frames) {
   }
 }
 
+// The block is whole before it leaves, so the limiter sees each peak coming: the most gain each
+// frame may have, eased back from every peak by at most attackStep_ a frame, then the gain that
+// follows it forward, recovering at releaseRate_ (stereo linked: both sides the same gain).
+void AudioMixer::limit(float* out, int frames) {
+  if (frames <= 0) return;
+  // A hair under the ceiling, so that no rounding takes a sample over it.
+  constexpr float kTarget = kCeiling * 0.99999f;
+  const auto count = static_cast<std::size_t>(frames);
+  limits_.resize(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const float level = std::max(std::fabs(out[i * 2]), std::fabs(out[i * 2 + 1]));
+    limits_[i] = level > kTarget ? kTarget / level : 1.0f;
+  }
+  // Held through each crest: the least over the attack's span ahead (a gain that followed each
+  // sample would square the crest off), then eased back before it.
+  const auto span = static_cast<std::size_t>(1.0f / attackStep_);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t end = std::min(count, i + span + 1);
+    for (std::size_t j = i + 1; j < end; ++j) limits_[i] = std::min(limits_[i], limits_[j]);
+  }
+  for (std::size_t i = count - 1; i-- > 0;) {
+    limits_[i] = std::min(limits_[i], limits_[i + 1] + attackStep_);
+  }
+  float gain = limiterGain_;
+  for (std::size_t i = 0; i < count; ++i) {
+    gain = std::min(limits_[i], gain + (1.0f - gain) * releaseRate_);
+    if (gain > 0.999f && limits_[i] >= 1.0f) gain = 1.0f;  // back: exact again (-0.01 dB)
+    if (gain < 1.0f) {
+      out[i * 2] *= gain;
+      out[i * 2 + 1] *= gain;
+    }
+  }
+  limiterGain_ = gain;
+}
+
 void AudioMixer::mix(float* out, int frames) {
   {
     std::lock_guard lock(mutex_);
@@ -285,10 +314,11 @@ void AudioMixer::mix(float* out, int frames) {
   const float step = frames > 0 ? (target - from) / static_cast<float>(frames) : 0.0f;
   for (int i = 0; i < frames; ++i) {
     const float gain = from + step * static_cast<float>(i + 1);
-    out[i * 2] = softLimit(out[i * 2] * gain);
-    out[i * 2 + 1] = softLimit(out[i * 2 + 1] * gain);
+    out[i * 2] *= gain;
+    out[i * 2 + 1] *= gain;
   }
   appliedGain_ = target;
+  limit(out, frames);
   activeEffects_.store(static_cast<int>(voices_.size()));
 }
 

@@ -29,6 +29,11 @@ Pcm pcmFrom16Bit(const std::int16_t* samples, std::size_t frames, int channels, 
 // the start of the next block, so a sound asked for before a block starts in that block.
 // mix() never decodes and never waits for more than the hand-over of the requests.
 //
+// The last stage is a limiter that looks ahead over the block being mixed: no sample leaves
+// above kCeiling (-1 dBFS) however many notes sound together; its gain falls over at most
+// kAttackSeconds before a peak and recovers with a time constant of kReleaseSeconds, so that
+// it neither clips nor pumps. Below the ceiling it passes every sample exactly.
+//
 // Nothing stops in one sample (a click): a stop of the effects, a stop or a change of the
 // music and a pause fade what sounds out over kFadeSeconds from the next block, and a resume
 // fades the music back in as long; a pause holds the music where its fade ended.
@@ -36,6 +41,9 @@ class AudioMixer {
  public:
   static constexpr int kMaxVoices = 32;
   static constexpr double kFadeSeconds = 0.008;
+  static constexpr float kCeiling = 0.8912509f;  // -1 dBFS
+  static constexpr double kAttackSeconds = 0.001;
+  static constexpr double kReleaseSeconds = 0.06;
 
   explicit AudioMixer(int sampleRate = 48000);
 
@@ -64,6 +72,8 @@ class AudioMixer {
 
   int sampleRate() const { return sampleRate_; }
   int activeEffectsForTesting();  // after the last mix()
+  // The limiter's gain where the last mix() ended (read on the mixing thread).
+  float limiterGainForTesting() const { return limiterGain_; }
 
  private:
   struct Voice {
@@ -89,6 +99,7 @@ class AudioMixer {
   void mixMusic(float* out, int frames);
   // The music stopped or replaced: what plays fades out as an effect would.
   void fadeOutMusic();
+  void limit(float* out, int frames);
   void retire(std::shared_ptr<const Pcm> sound);
 
   const int sampleRate_;
@@ -111,11 +122,11 @@ class AudioMixer {
   std::uint64_t musicExpected_ = 0;
   std::uint64_t musicGeneration_ = 0;
   std::atomic<int> activeEffects_{0};
-  float appliedGain_ = 1.0f;  // the master gain the last block ended at
+  float appliedGain_ = 1.0f;   // the master gain the last block ended at
+  std::vector<float> limits_;  // per frame of the block: the most gain it may have
+  float limiterGain_ = 1.0f;   // the limiter's gain the last block ended at
+  const float attackStep_;     // the most the gain falls a frame ahead of a peak
+  const float releaseRate_;    // the share of its way back to 1 the gain goes in a frame
 };
-
-// The master stage: unity below 0.8, then a smooth knee that never exceeds full scale, so that
-// notes struck together are not squared off into distortion.
-float softLimit(float sample);
 
 }  // namespace engine::mixer
