@@ -544,13 +544,14 @@ INSTANTIATE_TEST_SUITE_P(Content, SoundFile,
                          caseName);
 
 // Each kind of sound at one loudness, so that nothing jumps out at a child: every note within
-// 1 LU of the others, the music and the rhymes likewise, voices and effects near theirs, and no
-// file's true peak above -3 dBTP.
+// 1 LU of the others, the rhymes likewise (as loud as the playing), the menu's music a
+// background, voices and effects near theirs, and no file's true peak above -3 dBTP.
 const content_check::LoudnessWindow& windowOf(Role role) {
   switch (role) {
     case Role::Note:
       return content_check::kNoteLoudness;
     case Role::Song:
+      return content_check::kSongLoudness;
     case Role::Loop:
       return content_check::kMusicLoudness;
     case Role::Call:

@@ -28,7 +28,8 @@ struct LoudnessWindow {
 };
 constexpr double kMostTruePeakDb = -3.0;
 constexpr LoudnessWindow kNoteLoudness{-24.0, 0.5, 0.5};  // the keys: within 1 LU of each other
-constexpr LoudnessWindow kMusicLoudness{-29.0, 0.5, 0};   // the menu loop and the rhymes
+constexpr LoudnessWindow kMusicLoudness{-29.0, 0.5, 0};   // the menu loop: a background
+constexpr LoudnessWindow kSongLoudness{-23.0, 0.5, 0};    // the rhymes: as loud as the playing
 constexpr LoudnessWindow kVoiceLoudness{-25.0, 1.5, 0};   // voice-overs, clicks, the cheer
 constexpr LoudnessWindow kCallLoudness{-30.0, 1.5, 0};    // the beckoning call: under a note
 

@@ -142,9 +142,9 @@ TEST(AudioMixer, TheMasterGainScalesEverythingFromTheNextBlockWithoutAStep) {
   mixer.setMasterGain(0.0f);
   mixBlocks(mixer, 1);
   EXPECT_EQ(peak(mixBlocks(mixer, 1)), 0.0f);
-  // Out of range is held to 0 .. 1.
-  mixer.setMasterGain(3.0f);
-  EXPECT_EQ(mixer.masterGain(), 1.0f);
+  // Out of range is held to 0 .. kMostGain.
+  mixer.setMasterGain(9.0f);
+  EXPECT_EQ(mixer.masterGain(), AudioMixer::kMostGain);
   mixer.setMasterGain(std::nanf(""));
   EXPECT_EQ(mixer.masterGain(), 0.0f);
 }

@@ -12,6 +12,7 @@ import gzip
 import http.server
 import json
 import os
+import re
 import socketserver
 import statistics
 import subprocess
@@ -30,6 +31,10 @@ except ImportError:
     sys.exit(0)
 
 WEB, SIM = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+# The toy's gain staging: the page's master gain is the parents' level times this.
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "engine", "core",
+                       "include", "engine", "Audio.h")) as header:
+    LOUDEST = float(re.search(r"kLoudestGain = ([0-9.]+)f", header.read()).group(1))
 CHROMIUM = "/usr/bin/chromium"
 DRIVER = "/usr/bin/chromedriver"
 if not (os.path.exists(CHROMIUM) and os.path.exists(DRIVER)):
@@ -368,14 +373,14 @@ with tempfile.TemporaryDirectory() as profile:
         stored = driver.execute_script("return [localStorage.getItem('PlayAlong'), "
                                        "localStorage.getItem('Volume')]")
         case("the parents' corner behind the gate switches playing along and the sound level",
-             opened and stored == ["true", "0.5"] and abs(gain - 0.5) < 1e-6 and
+             opened and stored == ["true", "0.5"] and abs(gain - 0.5 * LOUDEST) < 1e-6 and
              bool(find(trace(driver), "parents-corner", op="close")), f"{stored}, gain {gain}")
         # ?volume=X sets the level from the address, kept like the others.
         ready, _ = open_page(driver, "trace&store=fresh&volume=0.25")
         case("?volume=0.25: the sound level the page plays at",
              bool(find(trace(driver), "audio", op="set-volume", value=0.25)) and
              abs(driver.execute_script("return window.pocketMelody.audio.master.gain.value")
-                 - 0.25) < 1e-6)
+                 - 0.25 * LOUDEST) < 1e-6)
 
         # At rest the play area asks for no animation frames; a touch wakes the loop, and it
         # stops again once the hop is over. Touch to sound at rest, beside trivial pages with

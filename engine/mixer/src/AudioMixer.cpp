@@ -97,7 +97,7 @@ void AudioMixer::resumeMusic() {
 }
 
 void AudioMixer::setMasterGain(float gain) {
-  masterGain_.store(std::clamp(std::isfinite(gain) ? gain : 0.0f, 0.0f, 1.0f));
+  masterGain_.store(std::clamp(std::isfinite(gain) ? gain : 0.0f, 0.0f, kMostGain));
 }
 
 int AudioMixer::activeEffectsForTesting() {
@@ -283,6 +283,7 @@ void AudioMixer::limit(float* out, int frames) {
     if (gain < 1.0f) {
       out[i * 2] *= gain;
       out[i * 2 + 1] *= gain;
+      ++limitedFrames_;
     }
   }
   limiterGain_ = gain;

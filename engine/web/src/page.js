@@ -76,9 +76,16 @@ mergeInto(LibraryManager.library, {
       musicLoop: false,
       musicState: "stopped",
     };
-    // Everything plays through one gain: the parents' sound level.
+    // Everything plays through one gain (the parents' sound level times the toy's gain
+    // staging), then the browser's compressor set as a limiter: nothing passes -1 dBFS.
     A.master = A.context.createGain();
-    A.master.connect(A.context.destination);
+    A.limiter = A.context.createDynamicsCompressor();
+    A.limiter.threshold.value = -3;
+    A.limiter.knee.value = 2;
+    A.limiter.ratio.value = 20;
+    A.limiter.attack.value = 0.001;
+    A.limiter.release.value = 0.06;
+    A.master.connect(A.limiter).connect(A.context.destination);
     // Nothing stops in one sample (a click): a source stopped fades out over 8 ms through its
     // own gain first, and music that resumes fades in as long.
     A.fade = 0.008;

@@ -1,15 +1,17 @@
-// Ordinary play rendered through the real mixer, offline: the content's sounds decoded as the
-// desktop decodes them, started at the moments a child starts them, mixed at the mixer's gain
-// for the loudest level. Prints, for each passage, the peak, how many samples the soft limiter
-// touched (above its knee) and the loudest 0.4 s (RMS). A measuring command: it judges nothing.
+// The toy's sound as the player outputs it, rendered offline through the real mixer: the
+// content's sounds decoded as the desktop decodes them, started at the moments a child starts
+// them, mixed at the master gain of a sound level (the service's level times kLoudestGain).
+// Prints, for each passage, its integrated loudness (EBU R128, LUFS) and true peak (dBTP), its
+// sample peak and how many frames the limiter turned down. A measuring command: it judges
+// nothing.
 //
-//   mixer_headroom [--content DIR] [--gain G]    (default: the project's content/, the gain of
-//                                                  the loudest level)
+//   mixer_headroom [--content DIR]    (default: the project's content/)
+
+#include <ebur128.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <utility>
@@ -26,7 +28,8 @@ using engine::mixer::Pcm;
 
 constexpr int kRate = 48000;
 constexpr int kBlock = 256;
-constexpr float kKnee = 0.8f;  // the soft limiter's
+constexpr float kDefaultLevel = 0.7f;  // where the store names none
+constexpr float kLoudestLevel = 1.0f;
 
 struct Start {
   double at;  // seconds into the passage
@@ -35,51 +38,78 @@ struct Start {
 struct Passage {
   const char* name;
   double seconds;
-  std::vector<Start> effects;  // the menu music plays under every passage
+  const char* music;  // under the passage (looping), or null
+  std::vector<Start> effects;
 };
 
-std::vector<Passage> passages() {
-  std::vector<Passage> list;
-  list.push_back({"the welcome voice over the menu music",
-                  4.0,
-                  {{0.5, "HelloFriendWellcomeourTinyTunes.mp3"}}});
-  Passage five{"five piano notes 0.2 s apart over the music", 2.5, {}};
-  for (int i = 0; i < 5; ++i) {
-    five.effects.push_back(
-        {0.5 + 0.2 * i, "piano_white_key" + std::to_string(1 + 2 * (i % 4)) + ".mp3"});
+std::vector<Start> strikes(double from, double apart, int count, const char* prefix) {
+  std::vector<Start> list;
+  for (int i = 0; i < count; ++i) {
+    list.push_back({from + apart * i, prefix + std::to_string(1 + i % 8) + ".mp3"});
   }
-  list.push_back(five);
-  Passage twenty{"twenty quick strikes (0.1 s apart) over the music", 3.5, {}};
-  for (int i = 0; i < 20; ++i) {
-    twenty.effects.push_back(
-        {0.5 + 0.1 * i, "piano_white_key" + std::to_string(1 + i % 8) + ".mp3"});
-  }
-  list.push_back(twenty);
-  Passage xylo{"twenty quick xylophone strikes over the music", 3.5, {}};
-  for (int i = 0; i < 20; ++i) {
-    xylo.effects.push_back({0.5 + 0.1 * i, "xylophone_sound" + std::to_string(1 + i % 8) + ".mp3"});
-  }
-  list.push_back(xylo);
   return list;
+}
+
+std::vector<Passage> passages() {
+  return {
+      {"ordinary play: a key twice a second over the music", 20.0, "MainSound.mp3",
+       strikes(0.25, 0.5, 40, "piano_white_key")},
+      {"the xylophone twice a second over the music", 20.0, "MainSound.mp3",
+       strikes(0.25, 0.5, 40, "xylophone_sound")},
+      {"a rhyme's song (Twinkle Twinkle)",
+       30.0,
+       nullptr,
+       {{0.0, "Twinkle Twinkle Full Mix w cheer.mp3"}}},
+      {"the main menu: its music and the welcome voice",
+       12.0,
+       "MainSound.mp3",
+       {{2.0, "HelloFriendWellcomeourTinyTunes.mp3"}}},
+      {"twenty strikes a second over the music", 3.0, "MainSound.mp3",
+       strikes(0.25, 0.05, 50, "piano_white_key")},
+  };
 }
 
 double db(double level) {
   return level > 0 ? 20.0 * std::log10(level) : -HUGE_VAL;
 }
 
+struct Figures {
+  double lufs = -HUGE_VAL;
+  double truePeak = -HUGE_VAL;
+  double samplePeak = -HUGE_VAL;
+  std::size_t limited = 0;
+};
+
+Figures measure(const std::vector<float>& out, std::size_t limited) {
+  Figures figures;
+  figures.limited = limited;
+  float peak = 0.0f;
+  for (float s : out) peak = std::max(peak, std::fabs(s));
+  figures.samplePeak = db(peak);
+  std::unique_ptr<ebur128_state, void (*)(ebur128_state*)> meter(
+      ebur128_init(2, kRate, EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK),
+      [](ebur128_state* state) { ebur128_destroy(&state); });
+  if (meter == nullptr) return figures;
+  ebur128_add_frames_float(meter.get(), out.data(), out.size() / 2);
+  ebur128_loudness_global(meter.get(), &figures.lufs);
+  double left = 0.0;
+  double right = 0.0;
+  ebur128_true_peak(meter.get(), 0, &left);
+  ebur128_true_peak(meter.get(), 1, &right);
+  figures.truePeak = db(std::max(left, right));
+  return figures;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string content = PMP_CONTENT_DIR;
-  float gain = engine::kLoudestGain;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string option = argv[i];
     if (option == "--content") {
       content = argv[i + 1];
-    } else if (option == "--gain") {
-      gain = std::strtof(argv[i + 1], nullptr);
     } else {
-      std::fprintf(stderr, "usage: mixer_headroom [--content DIR] [--gain G]\n");
+      std::fprintf(stderr, "usage: mixer_headroom [--content DIR]\n");
       return 2;
     }
   }
@@ -89,51 +119,47 @@ int main(int argc, char** argv) {
     if (pcm == nullptr) std::fprintf(stderr, "mixer_headroom: %s\n", error.c_str());
     return pcm;
   };
-  const std::shared_ptr<const Pcm> music = decode("MainSound.mp3");
-  if (music == nullptr) return 1;
 
-  std::printf("ordinary play through the mixer at master gain %.2f (%s):\n", gain, content.c_str());
+  std::printf(
+      "the toy's sound through the mixer, 48 kHz stereo, at the default level (0.7) and the "
+      "loudest (1), master gain = level x %.2f (%s):\n",
+      static_cast<double>(engine::kLoudestGain), content.c_str());
   for (const Passage& passage : passages()) {
-    AudioMixer mixer(kRate);
-    mixer.setMasterGain(gain);
-    std::vector<float> warmup(2 * kBlock);
-    mixer.mix(warmup.data(), kBlock);  // the ramp to the gain, before the passage
-    mixer.expectMusic(1);
-    mixer.setMusic(1, music, true);
+    std::shared_ptr<const Pcm> music;
+    if (passage.music != nullptr && (music = decode(passage.music)) == nullptr) return 1;
     std::vector<std::pair<double, std::shared_ptr<const Pcm>>> starts;
     for (const Start& s : passage.effects) {
       auto sound = decode(s.file);
       if (sound == nullptr) return 1;
       starts.emplace_back(s.at, std::move(sound));
     }
-    const auto frames = static_cast<std::size_t>(passage.seconds * kRate);
-    std::vector<float> out(2 * frames, 0.0f);
-    std::size_t next = 0;
-    for (std::size_t at = 0; at + kBlock <= frames; at += kBlock) {
-      while (next < starts.size() && starts[next].first * kRate <= static_cast<double>(at)) {
-        mixer.playEffect(starts[next].second, false, 1.0f, 0.0f, 1.0f);
-        ++next;
+    std::printf("  %s\n", passage.name);
+    for (const float level : {kDefaultLevel, kLoudestLevel}) {
+      AudioMixer mixer(kRate);
+      mixer.setMasterGain(level * engine::kLoudestGain);
+      std::vector<float> warmup(2 * kBlock);
+      mixer.mix(warmup.data(), kBlock);  // the ramp to the gain, before the passage
+      if (music != nullptr) {
+        mixer.expectMusic(1);
+        mixer.setMusic(1, music, true);
       }
-      mixer.mix(out.data() + 2 * at, kBlock);
+      const auto frames = static_cast<std::size_t>(passage.seconds * kRate);
+      std::vector<float> out(2 * frames, 0.0f);
+      std::size_t next = 0;
+      const std::size_t before = mixer.limitedFramesForTesting();
+      for (std::size_t at = 0; at + kBlock <= frames; at += kBlock) {
+        while (next < starts.size() && starts[next].first * kRate <= static_cast<double>(at)) {
+          mixer.playEffect(starts[next].second, false, 1.0f, 0.0f, 1.0f);
+          ++next;
+        }
+        mixer.mix(out.data() + 2 * at, kBlock);
+      }
+      const Figures f = measure(out, mixer.limitedFramesForTesting() - before);
+      std::printf(
+          "    level %.1f: %6.1f LUFS, true peak %5.1f dBTP, sample peak %5.1f dBFS, %6zu frames "
+          "in the limiter\n",
+          static_cast<double>(level), f.lufs, f.truePeak, f.samplePeak, f.limited);
     }
-    float peak = 0.0f;
-    std::size_t limited = 0;
-    for (float s : out) {
-      peak = std::max(peak, std::fabs(s));
-      if (std::fabs(s) > kKnee) ++limited;
-    }
-    // The loudest 0.4 s, in steps of 0.1 s.
-    const std::size_t window = 2 * static_cast<std::size_t>(0.4 * kRate);
-    const std::size_t step = 2 * static_cast<std::size_t>(0.1 * kRate);
-    double loudest = 0.0;
-    for (std::size_t from = 0; from + window <= out.size(); from += step) {
-      double sum = 0.0;
-      for (std::size_t i = from; i < from + window; ++i) sum += double(out[i]) * out[i];
-      loudest = std::max(loudest, std::sqrt(sum / double(window)));
-    }
-    std::printf(
-        "  %-52s peak %6.1f dBFS, %5zu samples in the limiter, loudest 0.4 s %6.1f dBFS RMS\n",
-        passage.name, db(peak), limited, db(loudest));
   }
   return 0;
 }

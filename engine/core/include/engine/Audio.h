@@ -5,12 +5,16 @@
 
 namespace engine {
 
-// The master gain at the loudest sound level (1). The content is levelled to broadcast loudness
-// (notes at -24 LUFS, the music at -29, peaks at -3 dBTP at most), which leaves the headroom
-// itself: at unity, twenty quick strikes over the music peak at -5 dBFS and the mixer's soft
-// limiter (from -1.9 dBFS) never works in ordinary play (tests/desktop/bench/mixer_headroom).
-// A service plays everything at level times this.
-constexpr float kLoudestGain = 1.0f;
+// The toy's loudness, in one place. The content is levelled to broadcast loudness by
+// tools/make-content (EBU R128; its targets: each note -24 LUFS, the rhymes' songs -23, the
+// menu's music -29 as a background under the notes, voices and effects -25, the beckoning call
+// -30, every true peak at -3 dBTP at most). The service plays everything at the parents' level
+// times this gain, so that ordinary play (a key twice a second over the menu's music) comes out
+// at -18 LUFS at the default level (0.7), the portable devices' loudness, and about 3 dB louder
+// at the loudest (1); the output's limiter (the mixer's, the page's compressor) keeps
+// everything under -1 dBFS however many fingers strike. tests/desktop/bench/mixer_headroom
+// measures it.
+constexpr float kLoudestGain = 1.64f;  // +4.3 dB
 
 // The audio service the game plays through. Files are bare content names.
 class AudioEngine {

@@ -41,6 +41,7 @@ class AudioMixer {
  public:
   static constexpr int kMaxVoices = 32;
   static constexpr double kFadeSeconds = 0.008;
+  static constexpr float kMostGain = 4.0f;
   static constexpr float kCeiling = 0.8912509f;  // -1 dBFS
   static constexpr double kAttackSeconds = 0.001;
   static constexpr double kReleaseSeconds = 0.06;
@@ -60,8 +61,9 @@ class AudioMixer {
   void stopMusic();
   void pauseMusic();
   void resumeMusic();
-  // The master level (the parents' sound level), 0 (silent) .. 1; the next block starts at it,
-  // ramped over that block so that the change makes no click.
+  // The master gain (the parents' sound level times the toy's gain staging), 0 (silent) ..
+  // kMostGain; the next block starts at it, ramped over that block so that the change makes no
+  // click.
   void setMasterGain(float gain);
   float masterGain() const { return masterGain_.load(); }
   // The generation of the last music that played to its end without looping.
@@ -74,6 +76,8 @@ class AudioMixer {
   int activeEffectsForTesting();  // after the last mix()
   // The limiter's gain where the last mix() ended (read on the mixing thread).
   float limiterGainForTesting() const { return limiterGain_; }
+  // Frames the limiter has turned down so far (read on the mixing thread).
+  std::size_t limitedFramesForTesting() const { return limitedFrames_; }
 
  private:
   struct Voice {
@@ -125,8 +129,9 @@ class AudioMixer {
   float appliedGain_ = 1.0f;   // the master gain the last block ended at
   std::vector<float> limits_;  // per frame of the block: the most gain it may have
   float limiterGain_ = 1.0f;   // the limiter's gain the last block ended at
-  const float attackStep_;     // the most the gain falls a frame ahead of a peak
-  const float releaseRate_;    // the share of its way back to 1 the gain goes in a frame
+  std::size_t limitedFrames_ = 0;
+  const float attackStep_;   // the most the gain falls a frame ahead of a peak
+  const float releaseRate_;  // the share of its way back to 1 the gain goes in a frame
 };
 
 }  // namespace engine::mixer
