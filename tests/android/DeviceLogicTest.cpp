@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "engine/Game.h"
 #include "engine/Platform.h"
 #include "engine/android/AndroidAudio.h"
+#include "engine/android/AssetCopy.h"
 #include "engine/android/ContentMarker.h"
 #include "engine/android/EglSurface.h"
 #include "engine/android/Lifecycle.h"
@@ -540,6 +542,76 @@ TEST(EglSurface, ALostContextIsMadeAnewAndABadSurfaceToo) {
   engine::setObserver(nullptr);
   egl = nullptr;
   EXPECT_EQ(quiet.warnings.size(), 2u);  // the lost context and the bad surface, said once each
+}
+
+// A package's assets as a device's asset manager shows them: a folder lists its files only,
+// never its folders; any path opens.
+class DeviceAssets : public engine::android::AssetSource {
+ public:
+  explicit DeviceAssets(std::filesystem::path root) : root_(std::move(root)) {}
+  std::vector<std::string> list(const std::string& folder) override {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(root_ / folder)) {
+      if (entry.is_regular_file()) {
+        names.push_back((folder.empty() ? "" : folder + "/") + entry.path().filename().string());
+      }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  bool read(const std::string& path, std::string& bytes) override {
+    std::ifstream in(root_ / path, std::ios::binary);
+    if (!in || std::filesystem::is_directory(root_ / path)) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+  }
+
+ private:
+  std::filesystem::path root_;
+};
+
+TEST(AssetCopy, TheListBringsTheDoubleSizePicturesWhichADeviceDoesNotList) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::path(::testing::TempDir()) / ("assets-" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "package" / "2x");
+  const auto write = [&](const std::string& path, const std::string& text) {
+    std::ofstream(root / "package" / path, std::ios::binary) << text;
+  };
+  write("Key_1.png", "one");
+  write("2x/Key_1.png", "two");
+  write("MainSound.mp3", "music");
+  DeviceAssets device(root / "package");
+  ASSERT_EQ(device.list(""), (std::vector<std::string>{"Key_1.png", "MainSound.mp3"}))
+      << "the fake lists as a device does";
+
+  const auto copied = [&](const std::string& name) {
+    std::ifstream in(root / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  std::string fault;
+  // An older package without the list: only what a device lists.
+  EXPECT_TRUE(engine::android::copyAssets(device, (root / "old").string(), fault)) << fault;
+  EXPECT_EQ(copied("old/Key_1.png"), "one");
+  EXPECT_FALSE(fs::exists(root / "old" / "2x"));
+  // With the list the build writes: every file, folders too.
+  write(engine::android::kAssetList, "2x/Key_1.png\nKey_1.png\nMainSound.mp3\n");
+  EXPECT_TRUE(engine::android::copyAssets(device, (root / "new").string(), fault)) << fault;
+  EXPECT_EQ(copied("new/2x/Key_1.png"), "two");
+  EXPECT_EQ(copied("new/Key_1.png"), "one");
+  EXPECT_EQ(copied("new/MainSound.mp3"), "music");
+  EXPECT_FALSE(fs::exists(root / "new" / engine::android::kAssetList));
+  // A file listed but missing, and a path that would leave the folder: refused, said, the rest
+  // copied.
+  write(engine::android::kAssetList, "gone.png\n../outside.png\n/etc/passwd\nKey_1.png\n");
+  fault.clear();
+  EXPECT_FALSE(engine::android::copyAssets(device, (root / "bad").string(), fault));
+  EXPECT_NE(fault.find("gone.png is listed but not in the package"), std::string::npos) << fault;
+  EXPECT_NE(fault.find("\"../outside.png\" would leave"), std::string::npos) << fault;
+  EXPECT_NE(fault.find("\"/etc/passwd\" would leave"), std::string::npos) << fault;
+  EXPECT_FALSE(fs::exists(root / "outside.png"));
+  EXPECT_EQ(copied("bad/Key_1.png"), "one");
+  fs::remove_all(root);
 }
 
 TEST(ContentMarker, AnUpdateOfTheAppCopiesItsContentOutAgain) {

@@ -32,6 +32,7 @@
 #include "engine/Window.h"
 #include "engine/android/AndroidAudio.h"
 #include "engine/android/AndroidPlatform.h"
+#include "engine/android/AssetCopy.h"
 #include "engine/android/ContentMarker.h"
 #include "engine/android/EglSurface.h"
 #include "engine/android/Lifecycle.h"
@@ -94,30 +95,48 @@ std::string appVersion(ANativeActivity* activity) {
   return version;
 }
 
+// The package's assets through the device's asset manager (which lists files only).
+class PackageAssets : public AssetSource {
+ public:
+  explicit PackageAssets(AAssetManager* assets) : assets_(assets) {}
+  std::vector<std::string> list(const std::string& folder) override {
+    std::vector<std::string> names;
+    AAssetDir* dir = AAssetManager_openDir(assets_, folder.c_str());
+    if (dir == nullptr) return names;
+    while (const char* name = AAssetDir_getNextFileName(dir)) {
+      names.emplace_back(folder.empty() ? std::string(name) : folder + "/" + name);
+    }
+    AAssetDir_close(dir);
+    return names;
+  }
+  bool read(const std::string& path, std::string& bytes) override {
+    AAsset* asset = AAssetManager_open(assets_, path.c_str(), AASSET_MODE_STREAMING);
+    if (asset == nullptr) return false;
+    bytes.clear();
+    char buffer[64 * 1024];
+    int n = 0;
+    while ((n = AAsset_read(asset, buffer, sizeof buffer)) > 0) {
+      bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    AAsset_close(asset);
+    return n == 0;
+  }
+
+ private:
+  AAssetManager* assets_;
+};
+
 // Every asset of the package, copied into `folder` when the marker there does not name this
 // build of the app (a first start, or an update), so that the engine finds its content as files
-// (the store and the pictures' readers take paths).
+// (the store and the pictures' readers take paths), the double-size pictures' folder too.
 bool extractAssets(AAssetManager* assets, const std::string& folder, const std::string& version) {
   const std::string marker = folder + "/.complete";
   if (contentIsCurrent(marker, version)) return true;
   ::mkdir(folder.c_str(), 0700);
-  AAssetDir* dir = AAssetManager_openDir(assets, "");
-  if (dir == nullptr) return false;
-  bool ok = true;
-  while (const char* name = AAssetDir_getNextFileName(dir)) {
-    AAsset* asset = AAssetManager_open(assets, name, AASSET_MODE_STREAMING);
-    if (asset == nullptr) {
-      ok = false;
-      continue;
-    }
-    std::ofstream out(folder + "/" + name, std::ios::binary | std::ios::trunc);
-    char buffer[64 * 1024];
-    int n = 0;
-    while ((n = AAsset_read(asset, buffer, sizeof buffer)) > 0) out.write(buffer, n);
-    ok = ok && n == 0 && static_cast<bool>(out);
-    AAsset_close(asset);
-  }
-  AAssetDir_close(dir);
+  PackageAssets source(assets);
+  std::string fault;
+  const bool ok = copyAssets(source, folder, fault);
+  if (!fault.empty()) engine::warning("%s", fault.c_str());
   if (ok) markContent(marker, version);
   return ok;
 }
