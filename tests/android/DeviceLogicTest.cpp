@@ -230,6 +230,8 @@ struct FakeAAudio {
   // The next streams that the device disconnects the moment they start, as it does when the
   // output goes again while a new one is being opened.
   int disconnectAtStart = 0;
+  // The next starts that fail (a stream that went bad while it was paused).
+  int failStarts = 0;
 };
 FakeAAudio* fake = nullptr;
 
@@ -264,6 +266,10 @@ AAudioTable fakeTable() {
   };
   t.deleteBuilder = [](AAudioStreamBuilder*) { return AAudioTable::kOk; };
   t.start = [](AAudioStream* s) {
+    if (fake->failStarts > 0) {
+      --fake->failStarts;
+      return AAudioTable::Result{-899};  // AAUDIO_ERROR_INVALID_STATE
+    }
     fakeStream(s).started = true;
     if (fake->disconnectAtStart > 0 && fake->error != nullptr) {
       --fake->disconnectAtStart;
@@ -337,8 +343,16 @@ TEST(AndroidAudioOutput, QuietWhileAwayAndOpenedAnewAfterTheDeviceDisconnects) {
     device.error(streamOf(2), device.errorUser, -896);
     audio.waitForReopen();
     EXPECT_EQ(device.streams.size(), 3u);
+    // A stream that went bad while away does not start again: it is opened anew.
+    audio.suspendOutput();
+    device.failStarts = 1;
+    audio.resumeOutput();
+    audio.waitForReopen();
+    ASSERT_EQ(device.streams.size(), 4u);
+    EXPECT_TRUE(device.streams[2].closed);
+    EXPECT_TRUE(device.streams[3].started);
   }
-  EXPECT_TRUE(device.streams[2].closed);
+  EXPECT_TRUE(device.streams[3].closed);
   engine::setObserver(nullptr);
   fake = nullptr;
   EXPECT_TRUE(quiet.warnings.empty()) << quiet.warnings.front();
@@ -406,6 +420,7 @@ struct FakeEgl {
   int surfacesAlive = 0;
   int surfacesMade = 0;
   EGLint nextSwapError = EGL_SUCCESS;
+  EGLint nextMakeCurrentError = EGL_SUCCESS;  // for the next surface made current
   EGLint lastError = EGL_SUCCESS;
   bool terminated = false;
   const char* extensions = "EGL_KHR_image_base";
@@ -451,8 +466,11 @@ EglTable fakeEgl() {
     --egl->contextsAlive;
     return EGL_TRUE;
   };
-  t.makeCurrent = [](EGLDisplay, EGLSurface, EGLSurface, EGLContext) -> EGLBoolean {
-    return EGL_TRUE;
+  t.makeCurrent = [](EGLDisplay, EGLSurface draw, EGLSurface, EGLContext) -> EGLBoolean {
+    if (draw == EGL_NO_SURFACE || egl->nextMakeCurrentError == EGL_SUCCESS) return EGL_TRUE;
+    egl->lastError = egl->nextMakeCurrentError;
+    egl->nextMakeCurrentError = EGL_SUCCESS;
+    return EGL_FALSE;
   };
   t.swapBuffers = [](EGLDisplay, EGLSurface) -> EGLBoolean {
     egl->lastError = egl->nextSwapError;
@@ -534,6 +552,15 @@ TEST(EglSurface, ALostContextIsMadeAnewAndABadSurfaceToo) {
     surface.size(width, height);
     EXPECT_EQ(width, 2400);
     EXPECT_EQ(height, 1080);
+
+    // The context lost while the window was away: found as the window returns, made anew.
+    surface.close();
+    device.nextMakeCurrentError = EGL_CONTEXT_LOST;
+    ASSERT_TRUE(surface.open(window, nullptr));
+    EXPECT_EQ(device.contextsMade, 3);
+    EXPECT_EQ(device.contextsAlive, 1);
+    EXPECT_EQ(made, (std::vector<bool>{true, false, false}));
+    EXPECT_TRUE(surface.present());
   }
   // The platform goes: the context and the display with it.
   EXPECT_EQ(device.contextsAlive, 0);
@@ -541,7 +568,8 @@ TEST(EglSurface, ALostContextIsMadeAnewAndABadSurfaceToo) {
   EXPECT_TRUE(device.terminated);
   engine::setObserver(nullptr);
   egl = nullptr;
-  EXPECT_EQ(quiet.warnings.size(), 2u);  // the lost context and the bad surface, said once each
+  // The lost contexts and the bad surface, said once each.
+  EXPECT_EQ(quiet.warnings.size(), 3u);
 }
 
 // A package's assets as a device's asset manager shows them: a folder lists its files only,

@@ -222,7 +222,9 @@ void AndroidAudio::resumeOutput() {
   std::lock_guard lock(streamMutex_);
   if (!suspended_) return;
   suspended_ = false;
-  if (stream_ != nullptr) api_.start(stream_);
+  // A stream that failed while paused does not start again: it is opened anew, as after a
+  // disconnect (off this thread).
+  if (stream_ != nullptr && api_.start(stream_) != AAudioTable::kOk) requestReopen();
 }
 
 // On AAudio's own thread (or on the reopener's, when a new stream is disconnected as it

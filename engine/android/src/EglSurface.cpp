@@ -66,14 +66,19 @@ bool EglSurface::makeContext() {
   return true;
 }
 
-bool EglSurface::makeSurface() {
+bool EglSurface::makeSurface(bool* lost) {
   surface_ = egl_.createWindowSurface(display_, config_, window_, nullptr);
   if (surface_ == EGL_NO_SURFACE) {
     engine::warning("the EGL surface cannot be made (EGL error 0x%x)", egl_.getError());
     return false;
   }
   if (egl_.makeCurrent(display_, surface_, surface_, context_) != EGL_TRUE) {
-    engine::warning("the EGL surface cannot be made current (EGL error 0x%x)", egl_.getError());
+    const EGLint error = egl_.getError();
+    if (error == EGL_CONTEXT_LOST && lost != nullptr) {
+      *lost = true;
+    } else {
+      engine::warning("the EGL surface cannot be made current (EGL error 0x%x)", error);
+    }
     egl_.destroySurface(display_, surface_);
     surface_ = EGL_NO_SURFACE;
     return false;
@@ -90,7 +95,19 @@ bool EglSurface::open(EGLNativeWindowType window,
   EGLint visual = 0;
   egl_.getConfigAttrib(display_, config_, EGL_NATIVE_VISUAL_ID, &visual);
   if (setGeometry) setGeometry(visual);
-  if (!makeSurface()) return false;
+  bool lost = false;
+  if (!makeSurface(&lost)) {
+    if (!lost) return false;
+    // The device lost the context while the window was away: a new one, in which the renderer
+    // makes its objects again, as after a loss at a swap.
+    engine::warning("the EGL context was lost: it is made anew");
+    dropContext();
+    if (!makeContext() || !makeSurface()) return false;
+    if (hadContext) {
+      ++contextsMade_;
+      if (contextMade_) contextMade_(false);
+    }
+  }
   if (!hadContext) {
     ++contextsMade_;
     if (contextMade_) contextMade_(contextsMade_ == 1);

@@ -63,7 +63,9 @@ class EglSurface {
 
  private:
   bool makeContext();
-  bool makeSurface();
+  // False when the surface cannot be made or made current; `lost`: because the context was
+  // lost (then nothing was said yet).
+  bool makeSurface(bool* lost = nullptr);
   void dropContext();
 
   EglTable egl_;
