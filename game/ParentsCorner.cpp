@@ -32,8 +32,6 @@ ParentsCorner::ParentsCorner(Settings& settings, std::function<void()> askGateOf
   setName("ParentsCorner");
 }
 
-// A row: its icon Corner_NAME, its label Corner_Label_NAME beside it and, but for the sound
-// level, its switch Corner_NAME_Switch; the switch is returned.
 struct ParentsCorner::Column {
   float label;
   float icon;
@@ -45,6 +43,8 @@ constexpr ParentsCorner::Column kLeft{-299, -170, -10};
 constexpr ParentsCorner::Column kRight{155, 290, 418};
 }  // namespace
 
+// A row: its icon Corner_NAME, its label Corner_Label_NAME beside it and, but for the sound
+// level, its switch Corner_NAME_Switch; the switch is returned.
 engine::Sprite* ParentsCorner::AddRow(const std::string& name, const Column& column, float y,
                                       bool withSwitch, engine::Sprite** iconField) {
   *iconField = AddPicture("Corner_" + name + ".png", "Corner_" + name, {column.icon, y});

@@ -336,7 +336,7 @@ bool PlayArea::init() {
   }
 
   SoundCheck();
-  if (settings().PlayBack()) playBack.AddCard(*this, GetPositionMin(kPlayBackCard), scaleMin);
+  ParentsChoicesChanged();  // play back's card, where a parent chose it
   grownUpPanels.AddLock(kParentsLock);
 
   Audio()->stopAllEffects();
@@ -366,7 +366,7 @@ void PlayArea::onTouchesBegan(const std::vector<engine::Touch*>& touches, engine
   bool firstOnKey = false;
   for (std::size_t i = 0; i < touches.size(); ++i) {
     if (touches[i] == nullptr) continue;
-    const int n = i == 0 ? KeyUnder(panelTouchPoint) : KeyUnder(PanelPointOf(*touches[i]));
+    const int n = KeyUnder(PanelPointOf(*touches[i]));
     if (n == 0) continue;
     firstOnKey = firstOnKey || i == 0;
     if (!resting_[n]) StrikeKey(n, Strike::Tap);
@@ -375,8 +375,7 @@ void PlayArea::onTouchesBegan(const std::vector<engine::Touch*>& touches, engine
 }
 
 engine::Vec2 PlayArea::PanelPointOf(const engine::Touch& touch) const {
-  return Penal_2->convertToNodeSpace(
-      engine::Director::getInstance()->convertToGL(touch.getLocationInView()));
+  return Penal_2->convertToNodeSpace(touch.getLocation());
 }
 
 // Only keys answer a moving finger. What keeps a key from sounding again and again under it is
@@ -513,7 +512,7 @@ void PlayArea::StrikeKey(int n, Strike strike) {
   std::string file = hop.note;
   if (playAlong.Playing()) {
     file = playAlong.Strike(n);
-  } else if (playBack.Card() != nullptr && settings().PlayBack() && !RhymeSounding()) {
+  } else if (settings().PlayBack() && !RhymeSounding()) {
     playBack.Keep(n, strike == Strike::Slide, file);
   }
   HopAndSound(n, hop, file, listenerBack);

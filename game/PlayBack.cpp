@@ -34,8 +34,8 @@ bool PlayBack::CardAt(engine::Vec2 point) const {
   const engine::Vec2 at = card_->getPosition();
   const float halfWidth = size.width * cardScale_ / 2;
   const float halfHeight = size.height * cardScale_ / 2;
-  return point.x >= at.x - halfWidth && point.x <= at.x + halfWidth &&
-         point.y >= at.y - halfHeight && point.y <= at.y + halfHeight;
+  return engine::Rect{at.x - halfWidth, at.y - halfHeight, at.x + halfWidth, at.y + halfHeight}
+      .contains(point);
 }
 
 void PlayBack::Keep(int n, bool slide, const std::string& file) {
@@ -46,7 +46,6 @@ void PlayBack::Keep(int n, bool slide, const std::string& file) {
     RunClock(true);
   }
   tune_.push_back({n, slide, file, clock_});
-  quiet_ = 0.0;
   while (tune_.size() > kMostStrikes || tune_.back().time - tune_.front().time > kLongest) {
     tune_.pop_front();
   }
@@ -56,7 +55,6 @@ void PlayBack::NewTune() {
   Stop("left");
   tune_.clear();
   clock_ = 0.0;
-  quiet_ = 0.0;
   if (recording_) RunClock(false);
   recording_ = false;
   ShowCard(false);
@@ -68,7 +66,6 @@ void PlayBack::Start() {
   clock_ = 0.0;
   next_ = 0;
   nextAt_ = 0.0;
-  lastTime_ = tune_.front().time;
   engine::report("play-back",
                  {{"op", std::string("start")}, {"notes", static_cast<long long>(tune_.size())}});
   card_->stopAllActions();
@@ -82,9 +79,8 @@ void PlayBack::Start() {
 
 void PlayBack::Tick(float dt) {
   clock_ += dt;
-  if (recording_) {
-    quiet_ += dt;
-    if (quiet_ + kDueEarly < kNewTuneAfter) return;
+  if (recording_) {  // the tune holds at least the strike that began it
+    if (clock_ - tune_.back().time + kDueEarly < kNewTuneAfter) return;
     // The tune is over: kept, and the card shows where it is long enough.
     recording_ = false;
     RunClock(false);

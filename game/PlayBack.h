@@ -62,10 +62,8 @@ class PlayBack {
   float cardScale_ = 1.0f;
   std::deque<Note> tune_;
   double clock_ = 0.0;  // the kept tune's time, or play back's
-  double quiet_ = 0.0;  // seconds since the last strike kept
   bool recording_ = false;
   bool playing_ = false;
-  std::size_t next_ = 0;   // playing back: the next note
-  double nextAt_ = 0.0;    // ... and when it sounds
-  double lastTime_ = 0.0;  // ... the time of the note before, in the tune
+  std::size_t next_ = 0;  // playing back: the next note
+  double nextAt_ = 0.0;   // ... and when it sounds
 };

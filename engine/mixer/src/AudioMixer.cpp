@@ -113,11 +113,7 @@ void AudioMixer::retire(std::shared_ptr<const Pcm> sound) {
 void AudioMixer::apply(Request& request) {
   switch (request.op) {
     case Op::Play:
-      if (static_cast<int>(voices_.size()) >= kMaxVoices) {
-        retire(std::move(voices_.front().sound));
-        voices_.erase(voices_.begin());
-      }
-      voices_.push_back(std::move(request.voice));
+      addVoice(std::move(request.voice));
       break;
     case Op::StopEffects:
       // Each fades out and then goes (effects are cached elsewhere: this never frees a sound).
@@ -157,6 +153,15 @@ void AudioMixer::apply(Request& request) {
   }
 }
 
+// The oldest voice makes way when kMaxVoices are playing.
+void AudioMixer::addVoice(Voice voice) {
+  if (static_cast<int>(voices_.size()) >= kMaxVoices) {
+    retire(std::move(voices_.front().sound));
+    voices_.erase(voices_.begin());
+  }
+  voices_.push_back(std::move(voice));
+}
+
 // The music that plays goes on as a voice that fades out (a stop, another track), and the
 // slot is free for the next.
 void AudioMixer::fadeOutMusic() {
@@ -167,11 +172,7 @@ void AudioMixer::fadeOutMusic() {
     voice.fade = musicFade_;
     voice.fadeStep = -fadeStep_;
     voice.sound = music_;
-    if (static_cast<int>(voices_.size()) >= kMaxVoices) {
-      retire(std::move(voices_.front().sound));
-      voices_.erase(voices_.begin());
-    }
-    voices_.push_back(std::move(voice));
+    addVoice(std::move(voice));
   }
   // The sound itself is freed off the mixing thread once the fading voice is done with it.
   retire(std::move(music_));
@@ -262,19 +263,25 @@ void AudioMixer::limit(float* out, int frames) {
   constexpr float kTarget = kCeiling * 0.99999f;
   const auto count = static_cast<std::size_t>(frames);
   limits_.resize(count);
+  bool over = false;
   for (std::size_t i = 0; i < count; ++i) {
     const float level = std::max(std::fabs(out[i * 2]), std::fabs(out[i * 2 + 1]));
     limits_[i] = level > kTarget ? kTarget / level : 1.0f;
+    over = over || level > kTarget;
   }
-  // Held through each crest: the least over the attack's span ahead (a gain that followed each
-  // sample would square the crest off), then eased back before it.
-  const auto span = static_cast<std::size_t>(1.0f / attackStep_);
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::size_t end = std::min(count, i + span + 1);
-    for (std::size_t j = i + 1; j < end; ++j) limits_[i] = std::min(limits_[i], limits_[j]);
-  }
-  for (std::size_t i = count - 1; i-- > 0;) {
-    limits_[i] = std::min(limits_[i], limits_[i + 1] + attackStep_);
+  // Ordinary play: nothing near the ceiling and the gain back at 1, so the block passes as is.
+  if (!over && limiterGain_ >= 1.0f) return;
+  if (over) {
+    // Held through each crest: the least over the attack's span ahead (a gain that followed
+    // each sample would square the crest off), then eased back before it.
+    const auto span = static_cast<std::size_t>(1.0f / attackStep_);
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::size_t end = std::min(count, i + span + 1);
+      for (std::size_t j = i + 1; j < end; ++j) limits_[i] = std::min(limits_[i], limits_[j]);
+    }
+    for (std::size_t i = count - 1; i-- > 0;) {
+      limits_[i] = std::min(limits_[i], limits_[i + 1] + attackStep_);
+    }
   }
   float gain = limiterGain_;
   for (std::size_t i = 0; i < count; ++i) {

@@ -103,6 +103,7 @@ class AudioMixer {
   void mixMusic(float* out, int frames);
   // The music stopped or replaced: what plays fades out as an effect would.
   void fadeOutMusic();
+  void addVoice(Voice voice);
   void limit(float* out, int frames);
   void retire(std::shared_ptr<const Pcm> sound);
 
