@@ -1,5 +1,7 @@
 #include "DesignSpace.h"
 
+#include <algorithm>
+
 namespace design {
 
 Scales scalesFor(engine::Size window) {
@@ -14,6 +16,15 @@ Scales scalesFor(engine::Size window) {
     s.scaleMax = s.scaleX;
   }
   return s;
+}
+
+void coverOutput(engine::Sprite* background, engine::Size picture, bool stretch) {
+  const engine::Rect output = engine::Director::getInstance()->getVisibleRect();
+  const float x = output.width() / picture.width;
+  const float y = output.height() / picture.height;
+  background->setPosition((output.minX + output.maxX) / 2, (output.minY + output.maxY) / 2);
+  background->setScaleX(stretch ? x : std::max(x, y));
+  background->setScaleY(stretch ? y : std::max(x, y));
 }
 
 engine::Vec2 positionMin(engine::Vec2 p, float scaleX, float scaleY) {

@@ -33,6 +33,11 @@ engine::Vec2 positionMinPhone(engine::Vec2 p, float scaleX, float scaleMin, floa
 // The tap pulse's target: scaleMin times the factor, computed in double, narrowed to float.
 float pulseScale(float scaleMin, double factor);
 
+// A background (of `picture` points unscaled) over the whole output: centred on it and scaled
+// to cover it, uniformly or stretched on both axes. The output is the window but where the
+// platform fits the scene inside a screen's insets; the background then reaches the edges.
+void coverOutput(engine::Sprite* background, engine::Size picture, bool stretch);
+
 // The first touch of an event, converted from the view to world coordinates (bottom-left
 // origin).
 engine::Vec2 firstTouchWorld(const std::vector<engine::Touch*>& touches);

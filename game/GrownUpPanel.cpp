@@ -28,8 +28,7 @@ bool GrownUpPanel::initPanel(const char* shadeName, const char* panelName,
   const engine::Size window = engine::Director::getInstance()->getWinSize();
   scaleMin = design::scalesFor(window).scaleMin;
   shade = AddPicture("Gate_Shade.png", shadeName, {0, 0});
-  shade->setScaleX(window.width / kShadePicture);
-  shade->setScaleY(window.height / kShadePicture);
+  design::coverOutput(shade, {kShadePicture, kShadePicture}, true);
   shade->setOpacity(kShadeOpacity);
   panel = AddPicture(panelPicture, panelName, {0, 0});
 

@@ -160,12 +160,16 @@ ParentsCorner* GrownUps::OpenCorner() {
   if (corner_ != nullptr) return corner_;
   Settings& settings = scene_.settings();
   // Switching the gate off asks the question once more, over the corner.
-  ParentsCorner* corner = engine::createZeroFilled<ParentsCorner>(settings, [this, &settings] {
-    Ask(ParentGate::For::Corner, [this, &settings] {
-      settings.SetGateOn(false);
-      if (corner_ != nullptr) corner_->Show();
-    });
-  });
+  const engine::Application* application = engine::Application::getInstance();
+  ParentsCorner* corner = engine::createZeroFilled<ParentsCorner>(
+      settings,
+      [this, &settings] {
+        Ask(ParentGate::For::Corner, [this, &settings] {
+          settings.SetGateOn(false);
+          if (corner_ != nullptr) corner_->Show();
+        });
+      },
+      application != nullptr ? application->screenPin() : nullptr);
   if (corner == nullptr) return nullptr;
   corner->onLeft = [this] {
     corner_ = nullptr;

@@ -38,9 +38,7 @@ bool LoadingScreen::init() {
 
   BG = engine::Sprite::create("Lodding.jpg");
   BG->setName("BG");
-  BG->setScaleX(scaleX);
-  BG->setScaleY(scaleY);
-  BG->setPosition(winSize.width / 2, winSize.height / 2);
+  design::coverOutput(BG, {design::kWidth, design::kHeight}, true);
   addChild(BG, 0);
 
   Title = engine::Sprite::create("Load_ttle.png");

@@ -13,7 +13,8 @@ namespace {
 // Design x that GetPositionMinPhone keeps in place on wide screens: Santa's walk.
 constexpr float kPhoneCentre = 224.0f;
 
-enum class Placement { WindowCentre, ByMin, ByMinPhone };
+// OutputCover: centred on the whole output and covering it (the background).
+enum class Placement { OutputCover, ByMin, ByMinPhone };
 enum class StartScale { Max, Min, Zero };
 using enum Placement;
 
@@ -21,14 +22,14 @@ struct LayoutRow {
   engine::Sprite* MainMenu::*field;
   const char* name;
   const char* picture;
-  engine::Vec2 position;  // design units; unused for WindowCentre
+  engine::Vec2 position;  // design units; unused for OutputCover
   Placement placement;
   StartScale scale;
 };
 
 // Drawn in this order: later rows over earlier ones.
 constexpr std::array<LayoutRow, 6> kLayout{{
-    {&MainMenu::BG, "BG", "BG.png", {0, 0}, WindowCentre, StartScale::Max},
+    {&MainMenu::BG, "BG", "BG.png", {0, 0}, OutputCover, StartScale::Max},
     {&MainMenu::Santa, "Santa", "Santa1.png", {-222, 295}, ByMinPhone, StartScale::Min},
     {&MainMenu::Bt_More, "Bt_More", "BT_MOre.png", {1230, 125}, ByMin, StartScale::Min},
     {&MainMenu::Bt_Play, "Bt_Play", "Play_bt.png", {730, 175}, ByMin, StartScale::Zero},
@@ -154,8 +155,8 @@ void MainMenu::placeSprites() {
         break;
     }
     switch (row.placement) {
-      case WindowCentre:
-        sprite->setPosition(winSize.width / 2, winSize.height / 2);
+      case OutputCover:
+        design::coverOutput(sprite, {design::kWidth, design::kHeight}, false);
         break;
       case ByMin:
         sprite->setPosition(GetPositionMin(row.position));

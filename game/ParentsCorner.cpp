@@ -27,8 +27,9 @@ const char* SwitchPicture(bool on) {
 
 }  // namespace
 
-ParentsCorner::ParentsCorner(Settings& settings, std::function<void()> askGateOff)
-    : settings_(settings), askGateOff_(std::move(askGateOff)) {
+ParentsCorner::ParentsCorner(Settings& settings, std::function<void()> askGateOff,
+                             engine::ScreenPin* pin)
+    : settings_(settings), askGateOff_(std::move(askGateOff)), pin_(pin) {
   setName("ParentsCorner");
 }
 
@@ -64,6 +65,7 @@ bool ParentsCorner::init() {
   Corner_EveryFinger_Switch = AddRow("EveryFinger", kLeft, kRowY[3], true, &Corner_EveryFinger);
   Corner_AnyKeyTune_Switch = AddRow("AnyKeyTune", kRight, kRowY[0], true, &Corner_AnyKeyTune);
   Corner_PlayBack_Switch = AddRow("PlayBack", kRight, kRowY[1], true, &Corner_PlayBack);
+  if (pin_ != nullptr) Corner_Pin_Switch = AddRow("Pin", kRight, kRowY[3], true, &Corner_Pin);
   for (int step = 0; step < kVolumeSteps; ++step) {
     engine::Sprite* bar =
         AddPicture("Corner_Bar_Off.png", "Corner_Volume_" + std::to_string(step + 1),
@@ -85,6 +87,10 @@ void ParentsCorner::Show() {
   Corner_PlayBack_Switch->setTexture(SwitchPicture(settings_.PlayBack()));
   Corner_Gate_Switch->setTexture(SwitchPicture(settings_.GateOn()));
   Corner_EveryFinger_Switch->setTexture(SwitchPicture(settings_.EveryFinger()));
+  // What the parent asked for, while the system asks them to confirm; the system's own state
+  // when the corner opens.
+  if (pin_ != nullptr)
+    Corner_Pin_Switch->setTexture(SwitchPicture(pinAsked_.value_or(pin_->pinned())));
   const float level = settings_.Volume();
   Corner_Volume->setTexture(level > 0.0f ? "Corner_Volume.png" : "Corner_Volume_Off.png");
   // The bars up to the step nearest the level stored (in decibels, as the ear hears it); none
@@ -139,6 +145,13 @@ void ParentsCorner::TouchAt(engine::Vec2 point) {
     }
     // Off only for a grown-up.
     if (askGateOff_) askGateOff_();
+  } else if (pin_ != nullptr && hit(Corner_Pin_Switch)) {
+    design::playEffect(kSwitchSound);
+    const bool on = !pinAsked_.value_or(pin_->pinned());
+    engine::log("parents' corner: the toy %s the screen", on ? "pinned to" : "unpinned from");
+    pinAsked_ = on;
+    pin_->pin(on);
+    Show();
   } else if (hit(Corner_Volume)) {
     SetVolume(0.0f);
   } else {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@
 //   the sound level    0 (the loudspeaker: silent), five steps 3 dB apart up to 1 (the
 //                      fourth, 0.7, where none is stored); the bars say the level stored, the
 //                      loudspeaker shows when it is silent, and a change plays a note at it
+//   pin to screen      on / off, only where the platform can pin (a device): the system's
+//                      screen pinning, which the system asks the parent to confirm; not a
+//                      setting (the system keeps it, and its own gesture ends it)
 class ParentsCorner : public GrownUpPanel {
  public:
   static constexpr float kHold = 2.0f;  // seconds on the lock before the question
@@ -32,7 +36,9 @@ class ParentsCorner : public GrownUpPanel {
 
   // `askGateOff`: the question once more, over the corner; switching the gate off is its
   // business (the corner shows it when told, through Show).
-  ParentsCorner(Settings& settings, std::function<void()> askGateOff);
+  // `pin`: the system's screen pinning, or null where there is none (no switch then).
+  ParentsCorner(Settings& settings, std::function<void()> askGateOff,
+                engine::ScreenPin* pin = nullptr);
   bool init() override;
   void Leave();
   // The switches and steps as the settings hold them.
@@ -56,6 +62,8 @@ class ParentsCorner : public GrownUpPanel {
   engine::Sprite* Corner_EveryFinger = nullptr;
   engine::Sprite* Corner_EveryFinger_Switch = nullptr;
   engine::Sprite* Corner_Volume = nullptr;
+  engine::Sprite* Corner_Pin = nullptr;  // null where the platform cannot pin
+  engine::Sprite* Corner_Pin_Switch = nullptr;
   std::array<engine::Sprite*, kVolumeSteps> Corner_Volume_Step{};
 
  private:
@@ -66,4 +74,6 @@ class ParentsCorner : public GrownUpPanel {
 
   Settings& settings_;
   std::function<void()> askGateOff_;
+  engine::ScreenPin* pin_;
+  std::optional<bool> pinAsked_;  // the pin switch's last tap
 };

@@ -288,9 +288,7 @@ bool PlayArea::init() {
 
   // Each sprite is added as soon as it is made, so this order is also the drawing order.
   BG_Playarea = AddSprite(this, "BG_Playarea.png", "BG_Playarea");
-  BG_Playarea->setPosition(winSize.width / 2, winSize.height / 2);
-  BG_Playarea->setScaleX(scaleMax);
-  BG_Playarea->setScaleY(scaleMax);
+  design::coverOutput(BG_Playarea, {design::kWidth, design::kHeight}, false);
 
   for (const TopSprite& top : kTopRow) {
     engine::Sprite* sprite = AddSprite(this, top.picture, top.name);

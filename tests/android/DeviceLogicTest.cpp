@@ -221,7 +221,11 @@ struct FakeAAudio {
   struct Stream {
     bool started = false;
     bool closed = false;
+    int asked = 0;  // the rate the stream was asked for; 0: none
+    int rate = 0;
   };
+  int deviceRate = 48000;  // what the device's output runs at
+  int askedRate = 0;       // the builder's
   std::vector<Stream> streams;
   AAudioTable::ErrorCallback error = nullptr;
   void* errorUser = nullptr;
@@ -247,11 +251,12 @@ AAudioTable fakeTable() {
   static int builder = 0;
   t.createBuilder = [](AAudioStreamBuilder** b) {
     *b = reinterpret_cast<AAudioStreamBuilder*>(&builder);
+    fake->askedRate = 0;
     return AAudioTable::kOk;
   };
   t.setFormat = [](AAudioStreamBuilder*, std::int32_t) {};
   t.setChannels = [](AAudioStreamBuilder*, std::int32_t) {};
-  t.setRate = [](AAudioStreamBuilder*, std::int32_t) {};
+  t.setRate = [](AAudioStreamBuilder*, std::int32_t rate) { fake->askedRate = rate; };
   t.setMode = [](AAudioStreamBuilder*, std::int32_t) {};
   t.setCallback = [](AAudioStreamBuilder*, AAudioTable::DataCallback, void*) {};
   t.setErrorCallback = [](AAudioStreamBuilder*, AAudioTable::ErrorCallback callback, void* user) {
@@ -259,7 +264,9 @@ AAudioTable fakeTable() {
     fake->errorUser = user;
   };
   t.open = [](AAudioStreamBuilder*, AAudioStream** stream) {
-    fake->streams.emplace_back();
+    // AAudio converts a rate asked for; else the stream runs at the device's.
+    fake->streams.push_back(
+        {false, false, fake->askedRate, fake->askedRate > 0 ? fake->askedRate : fake->deviceRate});
     ++fake->opens;
     *stream = streamOf(fake->streams.size() - 1);
     return AAudioTable::kOk;
@@ -292,6 +299,7 @@ AAudioTable fakeTable() {
   };
   t.burst = [](AAudioStream*) { return std::int32_t{96}; };
   t.setBuffer = [](AAudioStream*, std::int32_t) { return AAudioTable::kOk; };
+  t.rate = [](AAudioStream* s) { return std::int32_t{fakeStream(s).rate}; };
   return t;
 }
 
@@ -356,6 +364,74 @@ TEST(AndroidAudioOutput, QuietWhileAwayAndOpenedAnewAfterTheDeviceDisconnects) {
   engine::setObserver(nullptr);
   fake = nullptr;
   EXPECT_TRUE(quiet.warnings.empty()) << quiet.warnings.front();
+}
+
+// The first stream runs at the device's own rate (AAudio's fast path), and the mixer mixes at
+// it; a stream opened anew on another output asks for that rate, so no sound changes pitch.
+TEST(AndroidAudioOutput, TheMixerMixesAtTheDevicesOwnRateAndANewStreamKeepsIt) {
+  for (const int deviceRate : {44100, 48000}) {
+    SCOPED_TRACE(deviceRate);
+    FakeAAudio device;
+    device.deviceRate = deviceRate;
+    fake = &device;
+    {
+      engine::android::AndroidAudio audio(fakeTable());
+      ASSERT_TRUE(audio.hasOutput());
+      EXPECT_EQ(device.streams[0].asked, 0) << "no rate asked: the device's";
+      EXPECT_EQ(audio.mixer().sampleRate(), deviceRate);
+      device.deviceRate = 96000;  // a USB headset, say
+      device.error(streamOf(0), device.errorUser, AAudioTable::kDisconnected);
+      audio.waitForReopen();
+      ASSERT_EQ(device.streams.size(), 2u);
+      EXPECT_EQ(device.streams[1].asked, deviceRate);
+      EXPECT_TRUE(device.streams[1].started);
+    }
+    fake = nullptr;
+  }
+}
+
+// Another app's sound, in the order the system tells it: a call takes the focus while the toy
+// plays, the parent goes home and back during it, the call ends; a navigation prompt lets the
+// toy play on lower; the parent's music app takes the focus for good, until the toy asks again.
+TEST(AndroidAudioOutput, QuietWhileAnotherAppHasTheFocusAndLowerWhileItAllowsIt) {
+  using Audio = engine::android::AndroidAudio;
+  FakeAAudio device;
+  fake = &device;
+  {
+    Audio audio(fakeTable());
+    audio.setVolume(0.7f);
+    const float level = audio.mixer().masterGain();
+    ASSERT_TRUE(device.streams[0].started);
+
+    audio.focusChanged(Audio::kFocusLossTransient);  // the phone rings
+    EXPECT_FALSE(device.streams[0].started);
+    audio.suspendOutput();  // home during the call
+    audio.resumeOutput();   // back to the toy, the call goes on
+    EXPECT_FALSE(device.streams[0].started) << "the call still has the focus";
+    audio.focusChanged(Audio::kFocusGain);  // the call ends
+    EXPECT_TRUE(device.streams[0].started);
+
+    audio.focusChanged(Audio::kFocusLossTransientCanDuck);  // a navigation prompt
+    EXPECT_TRUE(device.streams[0].started);
+    EXPECT_FLOAT_EQ(audio.mixer().masterGain(), level * Audio::kDuckedShare);
+    audio.setVolume(1.0f);  // the parents' level changes meanwhile: kept, still lowered
+    EXPECT_FLOAT_EQ(audio.mixer().masterGain(), engine::kLoudestGain * Audio::kDuckedShare);
+    audio.focusChanged(Audio::kFocusGain);
+    EXPECT_FLOAT_EQ(audio.mixer().masterGain(), engine::kLoudestGain);
+
+    audio.focusChanged(Audio::kFocusLoss);  // the parent's music app
+    EXPECT_FALSE(device.streams[0].started);
+    audio.suspendOutput();
+    audio.resumeOutput();
+    EXPECT_FALSE(device.streams[0].started) << "a lasting loss waits for the focus again";
+    audio.suspendOutput();
+    audio.focusChanged(Audio::kFocusGain);  // answered while away: quiet until in front
+    EXPECT_FALSE(device.streams[0].started);
+    audio.resumeOutput();
+    EXPECT_TRUE(device.streams[0].started);
+    EXPECT_EQ(device.streams.size(), 1u);
+  }
+  fake = nullptr;
 }
 
 // A disconnect that comes while the stream is being opened anew is not lost: the new stream,

@@ -129,6 +129,32 @@ TEST_F(EngineDriver, CallbacksStopWhenNothingMovesOnceTheFirstFrameIsShownAndInp
   EXPECT_EQ(platform_.afterFirst, 1);
 }
 
+TEST_F(EngineDriver, InsideASafeAreaTheSceneKeepsClearOfTheInsetsAndTheOutputIsVisibleToItsEdges) {
+  // A phone of 2400 x 1080 pixels with a camera cutout of 120 on the left and a bar of 48 on
+  // the right, and no insets: the scene (1136 x 640 points) fills the height either way.
+  engine_.resized({2400.0f, 1080.0f}, {120.0f, 0.0f, 48.0f, 0.0f});
+  const engine::Viewport& fitted = engine_.viewport();
+  const float ppp = 1080.0f / 640.0f;
+  EXPECT_FLOAT_EQ(fitted.pixelsPerPoint, ppp);
+  // Centred between the insets, not on the screen.
+  EXPECT_FLOAT_EQ(fitted.offset.x, 120.0f + (2400.0f - 168.0f - 1136.0f * ppp) / 2.0f);
+  EXPECT_EQ(platform_.renderer_.viewport.offset.x, fitted.offset.x);
+  EXPECT_GE(engine_.viewToPixel({0, 0}).x, 120.0f);
+  EXPECT_LE(engine_.viewToPixel({1136, 640}).x, 2400.0f - 48.0f);
+  // The whole screen in the scene's points: what a background covers.
+  const engine::Rect visible = engine::Director::getInstance()->getVisibleRect();
+  EXPECT_FLOAT_EQ(visible.minX, -fitted.offset.x / ppp);
+  EXPECT_FLOAT_EQ(visible.maxX, (2400.0f - fitted.offset.x) / ppp);
+  EXPECT_NEAR(visible.minY, 0.0f, 1e-3);
+  EXPECT_NEAR(visible.maxY, 640.0f, 1e-3);
+  // A touch on the cutout's side lands left of the scene, not on its first column.
+  EXPECT_LT(engine_.pixelToView({60.0f, 500.0f}).x, 0.0f);
+
+  // Without insets (another window) the visible rect is the window's again.
+  engine_.resized({2272.0f, 1480.0f});
+  EXPECT_EQ(engine::Director::getInstance()->getVisibleRect(), (engine::Rect{0, 0, 1136, 640}));
+}
+
 TEST_F(EngineDriver, TheOutputIsFittedAndTheMouseIsOneFingerThroughTheFit) {
   // A window twice the scene's size and taller: the scene at 2 pixels a point between bars.
   engine_.resized({2272.0f, 1480.0f});

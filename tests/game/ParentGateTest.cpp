@@ -358,6 +358,55 @@ class Corner : public ::testing::Test {
   std::string storeFile;
 };
 
+// A device's screen pinning: the system pins only once the parent confirms.
+class FakePin : public engine::ScreenPin {
+ public:
+  bool pinned() const override { return pinned_; }
+  void pin(bool on) override { asked.push_back(on); }
+  void Confirm() { pinned_ = asked.back(); }
+  std::vector<bool> asked;
+
+ private:
+  bool pinned_ = false;
+};
+
+TEST_F(Corner, WhereThePlatformPinsASwitchAsksTheSystemAndShowsWhatWasAsked) {
+  {
+    Game game({{"ParentGate", false}});  // no pinning here: no switch
+    game.HoldLock(ParentsCorner::kHold + 0.1);
+    ASSERT_NE(game.Find("ParentsCorner"), nullptr);
+    EXPECT_EQ(game.Find("Corner_Pin_Switch"), nullptr);
+  }
+  Game game({{"ParentGate", false}});
+  FakePin pin;
+  engine::Application::getInstance()->setScreenPin(&pin);
+  const auto shows = [&game](bool on) {
+    const auto* sw = dynamic_cast<const engine::Sprite*>(game.Find("Corner_Pin_Switch"));
+    return sw != nullptr &&
+           sw->getPictureFile() == (on ? "Corner_Switch_On.png" : "Corner_Switch_Off.png");
+  };
+  game.HoldLock(ParentsCorner::kHold + 0.1);
+  ASSERT_TRUE(shows(false));
+  game.Tap("Corner_Pin_Switch");
+  EXPECT_EQ(pin.asked, std::vector<bool>{true});
+  EXPECT_TRUE(shows(true)) << "on while the system asks the parent";
+  const engine::StoreValues stored = game.Stored();
+  for (const auto& [key, value] : stored) EXPECT_EQ(key.find("Pin"), std::string::npos) << key;
+  game.Tap("Corner_Close");
+  // The parent declined: the corner opens on the system's word.
+  game.HoldLock(ParentsCorner::kHold + 0.1);
+  EXPECT_TRUE(shows(false));
+  game.Tap("Corner_Pin_Switch");
+  pin.Confirm();
+  game.Tap("Corner_Close");
+  game.HoldLock(ParentsCorner::kHold + 0.1);
+  EXPECT_TRUE(shows(true));
+  game.Tap("Corner_Pin_Switch");
+  EXPECT_EQ(pin.asked, (std::vector<bool>{true, true, false}));
+  EXPECT_TRUE(shows(false));
+  engine::Application::getInstance()->setScreenPin(nullptr);
+}
+
 TEST_F(Corner, ASecondsHoldDoesNothingTwoAskTheQuestion) {
   Game game({{"ParentGate", true}});
   game.ToPlayArea();

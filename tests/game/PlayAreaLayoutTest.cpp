@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "LoadingScreen.h"
+#include "MainMenu.h"
+#include "ParentsCorner.h"
 #include "PlayAreaStage.h"
 
 namespace {
@@ -108,6 +111,39 @@ TEST_P(PlayAreaLayout, PlacesEverySpriteForTheWindow) {
     }
   }
   ExpectAt(a.Penal_1, {568, 183}, 0);
+}
+
+// Where the platform fits the scene inside a screen's insets (a cutout, the system's bars), the
+// backgrounds reach the screen's edges and the controls stay in the window, as laid out.
+TEST(OutputCover, TheBackgroundsCoverTheWholeOutputBeyondTheWindow) {
+  PlayAreaStage stage;
+  stage.Build(1136, 640, true, PMP_CONTENT_DIR);  // the pictures as they are
+  // A screen 100 pixels wider and 10 taller than the window, the window inside its insets.
+  stage.platform.engine().resized({1236, 650}, {70, 0, 30, 10});
+  const engine::Rect visible = engine::Director::getInstance()->getVisibleRect();
+  ASSERT_EQ(visible, (engine::Rect{-70, -10, 1166, 640}));
+  const auto covers = [&visible](const engine::Node* background) {
+    ASSERT_NE(background, nullptr);
+    const engine::Rect box = background->getBoundingBox();
+    EXPECT_TRUE(box.minX <= visible.minX && box.minY <= visible.minY && visible.maxX <= box.maxX &&
+                visible.maxY <= box.maxY)
+        << background->getName() << " covers " << box.minX << "," << box.minY << " .. " << box.maxX
+        << "," << box.maxY;
+  };
+  PlayArea* area = PlayArea::create();
+  ASSERT_NE(area, nullptr);
+  covers(area->BG_Playarea);
+  ExpectAt(area->Bt_Setting, {58, 545});  // the controls where the window has them
+  MainMenu* menu = MainMenu::create();
+  ASSERT_NE(menu, nullptr);
+  covers(menu->BG);
+  LoadingScreen* loading = LoadingScreen::create();
+  ASSERT_NE(loading, nullptr);
+  covers(loading->BG);
+  ParentsCorner* corner =
+      engine::createZeroFilled<ParentsCorner>(area->settings(), std::function<void()>());
+  ASSERT_NE(corner, nullptr);
+  covers(corner->findNamed("Corner_Shade"));
 }
 
 TEST_P(PlayAreaLayout, TouchBeganStoresTheTouchInLayerAndPanelSpace) {

@@ -112,7 +112,7 @@ const Media& media() {
 bool AAudioTable::complete() const {
   return createBuilder && setFormat && setChannels && setRate && setMode && setCallback &&
          setErrorCallback && open && deleteBuilder && start && pause && stop && close && burst &&
-         setBuffer;
+         setBuffer && rate;
 }
 
 AAudioTable AAudioTable::load() {
@@ -136,20 +136,26 @@ AAudioTable AAudioTable::load() {
   get(t.close, "AAudioStream_close");
   get(t.burst, "AAudioStream_getFramesPerBurst");
   get(t.setBuffer, "AAudioStream_setBufferSizeInFrames");
+  get(t.rate, "AAudioStream_getSampleRate");
   return t;
 }
 
 AndroidAudio::AndroidAudio() : AndroidAudio(AAudioTable::load()) {}
 
 AndroidAudio::AndroidAudio(const AAudioTable& aaudio)
-    : MixerAudio(kSampleRate, &decodeWithMediaCodec), api_(aaudio) {
+    : AndroidAudio(aaudio, aaudio.complete() ? openStream(aaudio, this, 0) : Opened{}) {}
+
+// `first` was opened before the mixer was made (it is made at the stream's rate); its
+// callbacks, given this object, come only once it starts.
+AndroidAudio::AndroidAudio(const AAudioTable& aaudio, Opened first)
+    : MixerAudio(first.rate > 0 ? first.rate : kSampleRate, &decodeWithMediaCodec), api_(aaudio) {
   if (!api_.complete()) {
     engine::warning("no AAudio on this device: the game plays on silently");
     setMixing(false);
     return;
   }
   std::lock_guard lock(streamMutex_);
-  openOutput();
+  startOutput(first);
   setMixing(stream_ != nullptr);
 }
 
@@ -171,37 +177,59 @@ bool AndroidAudio::hasOutput() const {
   return stream_ != nullptr;
 }
 
-void AndroidAudio::openOutput() {
+AndroidAudio::Opened AndroidAudio::openStream(const AAudioTable& api, AndroidAudio* self,
+                                              int rate) {
+  Opened opened;
   AAudioStreamBuilder* builder = nullptr;
-  if (api_.createBuilder(&builder) != AAudioTable::kOk) return;
-  api_.setFormat(builder, kAAudioFormatPcmFloat);
-  api_.setChannels(builder, 2);
-  api_.setRate(builder, kSampleRate);
-  api_.setMode(builder, kAAudioPerformanceModeLowLatency);
+  opened.result = api.createBuilder(&builder);
+  if (opened.result != AAudioTable::kOk) return opened;
+  api.setFormat(builder, kAAudioFormatPcmFloat);
+  api.setChannels(builder, 2);
+  if (rate > 0) api.setRate(builder, rate);  // else AAudio's own: the device's
+  api.setMode(builder, kAAudioPerformanceModeLowLatency);
   // The mixer fills every block the device asks for, on the device's own thread.
-  api_.setCallback(
+  api.setCallback(
       builder,
-      [](AAudioStream*, void* self, void* audio, std::int32_t frames) -> std::int32_t {
-        static_cast<AndroidAudio*>(self)->mixer().mix(static_cast<float*>(audio), frames);
+      [](AAudioStream*, void* user, void* audio, std::int32_t frames) -> std::int32_t {
+        static_cast<AndroidAudio*>(user)->mixer().mix(static_cast<float*>(audio), frames);
         return kAAudioCallbackContinue;
       },
-      this);
-  api_.setErrorCallback(builder, &AndroidAudio::onError, this);
+      self);
+  api.setErrorCallback(builder, &AndroidAudio::onError, self);
   AAudioStream* stream = nullptr;
-  const AAudioTable::Result opened = api_.open(builder, &stream);
-  api_.deleteBuilder(builder);
-  if (opened != AAudioTable::kOk || stream == nullptr) {
-    engine::warning("no sound device (AAudio %d): the game plays on silently", opened);
+  opened.result = api.open(builder, &stream);
+  api.deleteBuilder(builder);
+  if (opened.result != AAudioTable::kOk || stream == nullptr) return opened;
+  const std::int32_t streamRate = api.rate(stream);
+  if (rate > 0 && streamRate != rate) {
+    // A stream at another rate than the mixer's would play every sound off pitch.
+    api.close(stream);
+    opened.result = -1;
+    return opened;
+  }
+  opened.stream = stream;
+  opened.rate = streamRate > 0 ? streamRate : rate;
+  return opened;
+}
+
+void AndroidAudio::startOutput(Opened opened) {
+  if (opened.stream == nullptr) {
+    engine::warning("no sound device (AAudio %d): the game plays on silently", opened.result);
     return;
   }
+  AAudioStream* stream = opened.stream;
   // Two bursts of buffer: the lowest latency that does not glitch.
   api_.setBuffer(stream, 2 * api_.burst(stream));
-  if (!suspended_ && api_.start(stream) != AAudioTable::kOk) {
+  if (!quiet() && api_.start(stream) != AAudioTable::kOk) {
     api_.close(stream);
     engine::warning("the sound device does not start: the game plays on silently");
     return;
   }
   stream_ = stream;
+}
+
+void AndroidAudio::openOutput() {
+  startOutput(openStream(api_, this, mixer().sampleRate()));
 }
 
 void AndroidAudio::closeOutput() {
@@ -213,18 +241,37 @@ void AndroidAudio::closeOutput() {
 
 void AndroidAudio::suspendOutput() {
   std::lock_guard lock(streamMutex_);
-  if (suspended_) return;
-  suspended_ = true;
-  if (stream_ != nullptr) api_.pause(stream_);
+  setQuiet(true, focusLost_);
 }
 
 void AndroidAudio::resumeOutput() {
   std::lock_guard lock(streamMutex_);
-  if (!suspended_) return;
-  suspended_ = false;
+  setQuiet(false, focusLost_);
+}
+
+void AndroidAudio::focusChanged(int change) {
+  // Lowered only while another app allows it; any other change brings the level back.
+  setDucked(change == kFocusLossTransientCanDuck);
+  std::lock_guard lock(streamMutex_);
+  if (change == kFocusGain) {
+    setQuiet(suspended_, false);
+  } else if (change == kFocusLoss || change == kFocusLossTransient) {
+    setQuiet(suspended_, true);
+  }
+}
+
+void AndroidAudio::setQuiet(bool suspended, bool focusLost) {
+  const bool wasQuiet = quiet();
+  suspended_ = suspended;
+  focusLost_ = focusLost;
+  if (wasQuiet == quiet() || stream_ == nullptr) return;
+  if (quiet()) {
+    api_.pause(stream_);
+    return;
+  }
   // A stream that failed while paused does not start again: it is opened anew, as after a
   // disconnect (off this thread).
-  if (stream_ != nullptr && api_.start(stream_) != AAudioTable::kOk) requestReopen();
+  if (api_.start(stream_) != AAudioTable::kOk) requestReopen();
 }
 
 // On AAudio's own thread (or on the reopener's, when a new stream is disconnected as it

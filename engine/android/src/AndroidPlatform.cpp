@@ -14,6 +14,7 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -29,6 +30,7 @@
 #include "engine/Log.h"
 #include "engine/Observer.h"
 #include "engine/Platform.h"
+#include "engine/ScreenPin.h"
 #include "engine/Window.h"
 #include "engine/android/AndroidAudio.h"
 #include "engine/android/AndroidPlatform.h"
@@ -169,6 +171,48 @@ EglTable deviceEgl() {
   return t;
 }
 
+// A method of the activity's class (HomeToyActivity), or null with the VM's exception cleared
+// and a warning: an app built without it still runs, without what it does.
+jmethodID activityMethod(ANativeActivity* activity, const char* name, const char* signature) {
+  JNIEnv* env = activity->env;
+  if (env == nullptr || activity->clazz == nullptr) return nullptr;
+  jclass activityClass = env->GetObjectClass(activity->clazz);
+  jmethodID method = env->GetMethodID(activityClass, name, signature);
+  if (env->ExceptionCheck()) env->ExceptionClear();
+  if (method == nullptr) engine::warning("the activity has no method %s %s", name, signature);
+  return method;
+}
+
+// The system's screen pinning (startLockTask, API 21; the system asks the parent to confirm),
+// through the activity, on the main thread where the game runs.
+class ActivityScreenPin : public ScreenPin {
+ public:
+  explicit ActivityScreenPin(ANativeActivity* activity)
+      : activity_(activity),
+        pin_(activityMethod(activity, "pinToScreen", "(Z)V")),
+        pinned_(activityMethod(activity, "isPinnedToScreen", "()Z")) {}
+  bool usable() const { return pin_ != nullptr && pinned_ != nullptr; }
+  bool pinned() const override {
+    JNIEnv* env = activity_->env;
+    const bool on = env->CallBooleanMethod(activity_->clazz, pinned_) != JNI_FALSE;
+    if (env->ExceptionCheck()) env->ExceptionClear();
+    return on;
+  }
+  void pin(bool on) override {
+    JNIEnv* env = activity_->env;
+    env->CallVoidMethod(activity_->clazz, pin_, on ? JNI_TRUE : JNI_FALSE);
+    if (env->ExceptionCheck()) {
+      env->ExceptionClear();
+      engine::warning("the screen could not be %s", on ? "pinned" : "unpinned");
+    }
+  }
+
+ private:
+  ANativeActivity* activity_;
+  jmethodID pin_;
+  jmethodID pinned_;
+};
+
 EglSurface::Attributes wantedAttributes() {
   const GLContextAttrs a = getGLContextAttrs();
   return {a.redBits, a.greenBits, a.blueBits, a.alphaBits, a.depthBits, a.stencilBits};
@@ -214,8 +258,39 @@ class AndroidPlatform : public Platform {
   void loadGame() override { engine::jni::setJavaVM(activity_->vm); }
   // A device is what a parent hands to a child: its first run starts guarded.
   bool handsToChild() const override { return true; }
-  // Past the parent gate, the back key on the main menu leaves as the system's would.
-  void leave() override { ANativeActivity_finish(activity_); }
+  // Past the parent gate, back on the main menu leaves as the system's own back does for a
+  // root activity since Android 12: the task goes behind, and the toy comes back warm.
+  void leave() override {
+    JNIEnv* env = activity_->env;
+    if (moveTaskToBack_ != nullptr) {
+      env->CallBooleanMethod(activity_->clazz, moveTaskToBack_, JNI_TRUE);
+      if (!env->ExceptionCheck()) return;
+      env->ExceptionClear();
+    }
+    ANativeActivity_finish(activity_);
+  }
+  ScreenPin* screenPin() override { return pin_.usable() ? &pin_ : nullptr; }
+
+  // Back, from the key (below API 33) or from the window's back callback (predictive back, API
+  // 33 on, which sends no key): the play area's back button, the grown-ups' panels' way out
+  // and, on the main menu while the parent gate is on, its question; else the app leaves.
+  void back() {
+    const GameKey key{GameKey::Kind::Back, 0};
+    if (engine_->wantsKey(key)) {
+      engine_->key(key);
+    } else {
+      leave();
+    }
+  }
+
+  // The edges the system covers or cuts (a camera cutout, the bars while a swipe shows them),
+  // in the window's pixels: the game is fitted inside, its background drawn out to the edges.
+  void safeInsetsChanged(Insets insets) {
+    if (insets == insets_) return;
+    insets_ = insets;
+    if (egl_.ready()) fit();
+  }
+  void audioFocusChanged(int change) { audio_.focusChanged(change); }
 
   // Every callback of the activity comes here, in whatever order the system sends them.
   void on(Lifecycle::Event event, ANativeWindow* window = nullptr) {
@@ -298,8 +373,12 @@ class AndroidPlatform : public Platform {
     EGLint height = 0;
     egl_.size(width, height);
     const Size pixels{static_cast<float>(width), static_cast<float>(height)};
-    if (!engine_->launched() || view_.width <= 0) view_ = pixels;
-    engine_->resized(pixels);
+    // Laid out for the part of the screen inside the insets (known before the first window
+    // on a device; a later change fits the same layout into the new ones).
+    const Size inside{std::max(pixels.width - insets_.left - insets_.right, 1.0f),
+                      std::max(pixels.height - insets_.top - insets_.bottom, 1.0f)};
+    if (!engine_->launched() || view_.width <= 0) view_ = inside;
+    engine_->resized(pixels, insets_);
   }
 
   void postFrame() {
@@ -344,11 +423,9 @@ class AndroidPlatform : public Platform {
   bool handle(const AInputEvent* event) {
     if (AInputEvent_getType(event) == AINPUT_EVENT_TYPE_KEY) {
       if (AKeyEvent_getKeyCode(event) != AKEYCODE_BACK) return false;
-      // The back key is the play area's back button, the grown-ups' panels' way out and, on
-      // the main menu while the parent gate is on, its question; elsewhere the system's.
-      const GameKey back{GameKey::Kind::Back, 0};
-      if (!engine_->wantsKey(back)) return false;
-      if (AKeyEvent_getAction(event) == AKEY_EVENT_ACTION_UP) engine_->key(back);
+      // Every back key is the game's (the system's own would finish the activity), acted on
+      // as it is let go.
+      if (AKeyEvent_getAction(event) == AKEY_EVENT_ACTION_UP) back();
       return true;
     }
     if (AInputEvent_getType(event) != AINPUT_EVENT_TYPE_MOTION) return false;
@@ -370,6 +447,9 @@ class AndroidPlatform : public Platform {
   }
 
   ANativeActivity* activity_;
+  jmethodID moveTaskToBack_ = activityMethod(activity_, "moveTaskToBack", "(Z)Z");
+  ActivityScreenPin pin_{activity_};
+  Insets insets_;
   std::string data_;
   std::string content_;
   LogcatObserver logcat_;
@@ -392,6 +472,43 @@ AndroidPlatform* platformOf(ANativeActivity* activity) {
   return static_cast<AndroidPlatform*>(activity->instance);
 }
 
+// The activity in front, for what its Java side tells the library (on the main thread, as
+// every callback of the native activity): null before it is made and after it goes.
+AndroidPlatform* front = nullptr;
+
+// HomeToyActivity's native methods: back from the window's back callback, the safe insets and
+// the audio focus from their listeners. Said before the platform is made, or after it went,
+// they are dropped.
+void JNICALL nativeBack(JNIEnv*, jclass) {
+  if (front != nullptr) front->back();
+}
+void JNICALL nativeSafeInsets(JNIEnv*, jclass, jint left, jint top, jint right, jint bottom) {
+  if (front == nullptr) return;
+  front->safeInsetsChanged({static_cast<float>(left), static_cast<float>(top),
+                            static_cast<float>(right), static_cast<float>(bottom)});
+}
+void JNICALL nativeAudioFocus(JNIEnv*, jclass, jint change) {
+  if (front != nullptr) front->audioFocusChanged(change);
+}
+
+void registerNatives(ANativeActivity* activity) {
+  JNIEnv* env = activity->env;
+  if (env == nullptr || activity->clazz == nullptr) return;
+  // Older jni.h headers (Debian's) declare the names as char*, the NDK's as const char*.
+  const auto text = [](const char* name) { return const_cast<char*>(name); };
+  const JNINativeMethod methods[] = {
+      {text("nativeBack"), text("()V"), reinterpret_cast<void*>(&nativeBack)},
+      {text("nativeSafeInsets"), text("(IIII)V"), reinterpret_cast<void*>(&nativeSafeInsets)},
+      {text("nativeAudioFocus"), text("(I)V"), reinterpret_cast<void*>(&nativeAudioFocus)},
+  };
+  // The activity's own class, whichever class loader loaded it.
+  jclass activityClass = env->GetObjectClass(activity->clazz);
+  if (env->RegisterNatives(activityClass, methods, sizeof methods / sizeof methods[0]) != JNI_OK) {
+    if (env->ExceptionCheck()) env->ExceptionClear();
+    engine::warning("the activity's native methods could not be registered");
+  }
+}
+
 }  // namespace
 
 }  // namespace engine::android
@@ -402,7 +519,9 @@ extern "C" JNIEXPORT void ANativeActivity_onCreate(ANativeActivity* activity, vo
                                                    size_t /*stateSize*/) {
   using engine::android::AndroidPlatform;
   using engine::android::platformOf;
+  engine::android::registerNatives(activity);
   activity->instance = new AndroidPlatform(activity);
+  engine::android::front = platformOf(activity);
   ANativeActivityCallbacks* callbacks = activity->callbacks;
   using Event = engine::android::Lifecycle::Event;
   callbacks->onStart = [](ANativeActivity* a) { platformOf(a)->on(Event::Start); };
@@ -433,6 +552,7 @@ extern "C" JNIEXPORT void ANativeActivity_onCreate(ANativeActivity* activity, vo
   };
   // A frame callback still on its way finds the platform gone (FrameChain) and does nothing.
   callbacks->onDestroy = [](ANativeActivity* a) {
+    if (engine::android::front == platformOf(a)) engine::android::front = nullptr;
     platformOf(a)->on(Event::Destroy);
     delete platformOf(a);
     a->instance = nullptr;

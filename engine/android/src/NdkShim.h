@@ -13,7 +13,7 @@
 #define __REMOVED_IN(api_level)
 #endif
 // The lowest Android version the app runs on (the NDK's compiler says it for a device build):
-// 24, the first with the choreographer's frame callbacks.
+// 26, the first with AAudio (the choreographer's frame callbacks came with 24).
 #ifndef __ANDROID_API__
-#define __ANDROID_API__ 24
+#define __ANDROID_API__ 26
 #endif

@@ -160,6 +160,7 @@ void Director::reset() {
   setWindowTitle(nullptr);
   contextAttrs = GLContextAttrs{};
   winSize_ = Size{1136.0f, 640.0f};
+  visible_ = Rect{};
   displayStats_ = false;
   interval_ = 1.0f / 60.0f;
   animating_ = true;

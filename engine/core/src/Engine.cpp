@@ -76,6 +76,7 @@ void Engine::launch() {
   }
   application->setPlatform(platform_.handsToChild(), platform_.randomSeed(),
                            [this] { platform_.leave(); });
+  application->setScreenPin(platform_.screenPin());
   platform_.audio().preloadEffects(application->soundsToPreload());
   application->initGLContextAttrs();
   application->applicationDidFinishLaunching();
@@ -164,11 +165,13 @@ void Engine::wake() {
 
 // --- the output ---
 
-void Engine::resized(Size outputPixels) {
+void Engine::resized(Size outputPixels, Insets safe) {
   outputPixels_ = outputPixels;
   // A platform settles its view's size before launch (the game lays itself out once).
   Director::getInstance()->setWinSize(platform_.viewSize());
-  viewport_ = Viewport::fit(platform_.viewSize(), outputPixels);
+  viewport_ = Viewport::fit(platform_.viewSize(), outputPixels, safe);
+  Director::getInstance()->setVisibleRect(safe == Insets{} ? Rect{}
+                                                           : viewport_.outputInWorld(outputPixels));
   if (Renderer* renderer = platform_.renderer()) renderer->setViewport(viewport_, outputPixels_);
   redraw();
 }

@@ -4,15 +4,24 @@
 
 namespace engine {
 
-Viewport Viewport::fit(Size scenePoints, Size outputPixels) {
+Viewport Viewport::fit(Size scenePoints, Size outputPixels, Insets safe) {
   Viewport viewport;
   viewport.points = scenePoints;
   if (scenePoints.width <= 0.0f || scenePoints.height <= 0.0f) return viewport;
+  const Size inside{std::max(outputPixels.width - safe.left - safe.right, 1.0f),
+                    std::max(outputPixels.height - safe.top - safe.bottom, 1.0f)};
   viewport.pixelsPerPoint =
-      std::min(outputPixels.width / scenePoints.width, outputPixels.height / scenePoints.height);
-  viewport.offset = {(outputPixels.width - scenePoints.width * viewport.pixelsPerPoint) / 2.0f,
-                     (outputPixels.height - scenePoints.height * viewport.pixelsPerPoint) / 2.0f};
+      std::min(inside.width / scenePoints.width, inside.height / scenePoints.height);
+  viewport.offset = {
+      safe.left + (inside.width - scenePoints.width * viewport.pixelsPerPoint) / 2.0f,
+      safe.top + (inside.height - scenePoints.height * viewport.pixelsPerPoint) / 2.0f};
   return viewport;
+}
+
+Rect Viewport::outputInWorld(Size outputPixels) const {
+  const Vec2 topLeft = pixelToView({0.0f, 0.0f});
+  const Vec2 bottomRight = pixelToView({outputPixels.width, outputPixels.height});
+  return {topLeft.x, points.height - bottomRight.y, bottomRight.x, points.height - topLeft.y};
 }
 
 }  // namespace engine

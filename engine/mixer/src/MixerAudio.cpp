@@ -60,6 +60,23 @@ bool MixerAudio::isCached(const std::string& file) {
   return effects_.count(file) != 0;
 }
 
+void MixerAudio::setVolume(float level) {
+  std::lock_guard lock(gainMutex_);
+  gain_ = level * engine::kLoudestGain;
+  applyGain();
+}
+
+void MixerAudio::setDucked(bool ducked) {
+  std::lock_guard lock(gainMutex_);
+  if (ducked_ == ducked) return;
+  ducked_ = ducked;
+  applyGain();
+}
+
+void MixerAudio::applyGain() {
+  mixer_.setMasterGain(ducked_ ? gain_ * kDuckedShare : gain_);
+}
+
 unsigned MixerAudio::playEffect(const std::string& file, bool loop, float pitch, float pan,
                                 float gain) {
   const unsigned id = nextEffectId_++;

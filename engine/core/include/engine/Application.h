@@ -12,6 +12,8 @@
 
 namespace engine {
 
+class ScreenPin;
+
 // The game's application object. Constructing one registers it as the process-wide instance;
 // the platform then calls initGLContextAttrs(), creates nothing itself, and calls
 // applicationDidFinishLaunching() once.
@@ -47,6 +49,9 @@ class Application {
   bool handsToChild() const { return handsToChild_; }
   std::mt19937& random() { return random_; }
   void leave();  // asks the platform to leave the app; nothing where it cannot
+  // The system's screen pinning where the platform has it, else null (set at launch too).
+  ScreenPin* screenPin() const { return screenPin_; }
+  void setScreenPin(ScreenPin* pin) { screenPin_ = pin; }
 
   static Application* getInstance();  // null before one is made
 
@@ -54,6 +59,7 @@ class Application {
   bool handsToChild_ = false;
   std::mt19937 random_;
   std::function<void()> leave_;
+  ScreenPin* screenPin_ = nullptr;
 };
 
 }  // namespace engine

@@ -33,6 +33,12 @@ class Director {
 
   Size getWinSize() const { return winSize_; }     // window size in points
   void setWinSize(Size size) { winSize_ = size; }  // the platform's
+  // The whole output in world points: the window's rect, or more where the scene is fitted
+  // inside a screen's insets or letterboxed (a background drawn out to the edges covers it).
+  Rect getVisibleRect() const {
+    return visible_.width() > 0.0f ? visible_ : Rect{0.0f, 0.0f, winSize_.width, winSize_.height};
+  }
+  void setVisibleRect(Rect rect) { visible_ = rect; }  // the engine's, at each fit
 
   void setDisplayStats(bool on);
   bool isDisplayStats() const { return displayStats_; }
@@ -92,6 +98,7 @@ class Director {
 
   WindowTitle* view_ = nullptr;
   Size winSize_{1136.0f, 640.0f};
+  Rect visible_;  // empty: the window's rect
   bool displayStats_ = false;
   float interval_ = 1.0f / 60.0f;
   bool animating_ = true;

@@ -95,8 +95,9 @@ class Engine {
 
   // --- the output ---
   // The output is this many pixels (a new window, surface or canvas size): the scene keeps the
-  // size it was laid out for and is fitted in, letterboxed; the next frame draws.
-  void resized(Size outputPixels);
+  // size it was laid out for and is fitted in, letterboxed, inside the output's safe insets
+  // (a screen's cutout and system bars); the next frame draws.
+  void resized(Size outputPixels, Insets safe = {});
   const Viewport& viewport() const { return viewport_; }
   Vec2 pixelToView(Vec2 pixel) const { return viewport_.pixelToView(pixel); }
   Vec2 viewToPixel(Vec2 view) const;  // a view point (top left origin) to its output pixel

@@ -11,6 +11,7 @@
 #include "engine/Node.h"
 #include "engine/Observer.h"
 #include "engine/Scene.h"
+#include "engine/ScreenPin.h"
 #include "engine/Sprite.h"
 #include "engine/Store.h"
 #include "engine/Touch.h"

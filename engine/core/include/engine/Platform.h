@@ -14,6 +14,7 @@ class AudioEngine;
 class EngineObserver;
 class KeyValueStore;
 class Renderer;
+class ScreenPin;
 
 // Everything a platform provides to the engine. One object per process; the engine takes
 // every service from it when an Engine (engine/Engine.h) is made on it, and gives them back
@@ -50,6 +51,8 @@ class Platform {
   // The game asks to leave the app (the system's back key on the main menu, past the parent
   // gate); a platform without a system to go back to stays.
   virtual void leave() {}
+  // The system's screen pinning, or null where the platform has none.
+  virtual ScreenPin* screenPin() { return nullptr; }
   // Whatever answers the game's requests to the app around it; by default the host that loaded
   // the game's library (a Java VM), else a log line.
   virtual Host& host() { return libraryHost(); }

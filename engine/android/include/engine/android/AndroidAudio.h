@@ -39,6 +39,7 @@ struct AAudioTable {
   Result (*close)(AAudioStream*) = nullptr;
   std::int32_t (*burst)(AAudioStream*) = nullptr;
   Result (*setBuffer)(AAudioStream*, std::int32_t) = nullptr;
+  std::int32_t (*rate)(AAudioStream*) = nullptr;
 
   bool complete() const;
   // The device's AAudio, or an incomplete table where there is none.
@@ -52,12 +53,23 @@ struct AAudioTable {
 // libraries do. A device without them (or a run off a device) gets one warning and silence;
 // the game is answered as ever.
 //
-// The output goes quiet while the app is not in front (suspendOutput, resumeOutput), and a
-// stream that the device disconnects (a headset or a Bluetooth speaker comes or goes) is opened
-// anew on the device's new output, off the audio thread, as AAudio asks.
+// The first stream opens at the device's own rate (where AAudio's fast path is) and the mixer
+// mixes at it; a stream opened anew later asks for the same rate. The output goes quiet while
+// the app is not in front (suspendOutput, resumeOutput) and while another app has the audio
+// focus (a call, the parent's music: focusChanged), and a stream that the device disconnects (a
+// headset or a Bluetooth speaker comes or goes) is opened anew on the device's new output, off
+// the audio thread, as AAudio asks.
 class AndroidAudio : public mixer::MixerAudio {
  public:
+  // The mixer's rate where the device says none.
   static constexpr int kSampleRate = 48000;
+  // AudioManager's AUDIOFOCUS_* changes, as the system hands them to the app.
+  enum Focus : int {
+    kFocusGain = 1,
+    kFocusLoss = -1,
+    kFocusLossTransient = -2,
+    kFocusLossTransientCanDuck = -3,
+  };
   AndroidAudio();
   explicit AndroidAudio(const AAudioTable& aaudio);
   ~AndroidAudio() override;
@@ -67,6 +79,9 @@ class AndroidAudio : public mixer::MixerAudio {
   bool hasOutput() const;
   void suspendOutput();
   void resumeOutput();
+  // The audio focus changed (or a request for it was answered: a gain, or a transient loss
+  // while a call holds it): quiet on a loss, lowered on one that allows it, back on a gain.
+  void focusChanged(int change);
   // How often a disconnected stream was opened anew (tests, the log).
   int reopens() const { return reopens_.load(); }
   // Waits until no reopening is wanted or under way (tests).
@@ -77,8 +92,19 @@ class AndroidAudio : public mixer::MixerAudio {
   static constexpr double kReopenGapSeconds = 0.25;
 
  private:
-  void openOutput();   // with streamMutex_ held
-  void closeOutput();  // the same
+  struct Opened {
+    AAudioStream* stream = nullptr;
+    int rate = 0;  // the stream's, 0 where none opened
+    AAudioTable::Result result = AAudioTable::kOk;
+  };
+  AndroidAudio(const AAudioTable& aaudio, Opened first);
+  // A stream made, not started; rate 0: the device's own.
+  static Opened openStream(const AAudioTable& api, AndroidAudio* self, int rate);
+  bool quiet() const { return suspended_ || focusLost_; }  // with streamMutex_ held
+  void startOutput(Opened opened);                // with streamMutex_ held; started unless quiet
+  void setQuiet(bool suspended, bool focusLost);  // the same
+  void openOutput();                              // with streamMutex_ held
+  void closeOutput();                             // the same
   // A disconnect was reported: the reopener opens the stream anew, once more if another
   // disconnect comes while it does (the new stream may be disconnected as it starts).
   void requestReopen();
@@ -89,6 +115,7 @@ class AndroidAudio : public mixer::MixerAudio {
   mutable std::mutex streamMutex_;
   AAudioStream* stream_ = nullptr;
   bool suspended_ = false;
+  bool focusLost_ = false;
 
   // The reopener: one thread, started at the first disconnect, woken for each one after.
   std::mutex reopenMutex_;

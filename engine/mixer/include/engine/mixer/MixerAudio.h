@@ -42,7 +42,11 @@ class MixerAudio : public engine::AudioEngine {
   void pauseBackgroundMusic() override;
   void resumeBackgroundMusic() override;
   bool isBackgroundMusicPlaying() override;
-  void setVolume(float level) override { mixer_.setMasterGain(level * engine::kLoudestGain); }
+  void setVolume(float level) override;
+  // Lowered to kDuckedShare while another app sounds over the toy (a navigation prompt); the
+  // parents' level is kept for after.
+  void setDucked(bool ducked);
+  static constexpr float kDuckedShare = 0.2f;
 
   // Decodes these effects on the worker, so that their first play decodes nothing.
   void preloadEffects(const std::vector<std::string>& files) override;
@@ -67,8 +71,13 @@ class MixerAudio : public engine::AudioEngine {
   std::shared_ptr<const Pcm> decode(const std::string& file);  // warns once per failing file
   void work();
 
+  void applyGain();
+
   int sampleRate_;
   Decoder decoder_;
+  std::mutex gainMutex_;
+  float gain_ = 1.0f;  // the master gain the parents' level asks for (the mixer's at first)
+  bool ducked_ = false;
   AudioMixer mixer_;
   std::atomic<bool> mixing_{true};  // the worker reads it
 
