@@ -75,9 +75,9 @@ TEST(PcmFrom16Bit, ResamplesAndKeepsMonoMono) {
                                          110, 210, 310, 410, 510, 610};
   const engine::mixer::Pcm stereo = engine::mixer::pcmFrom16Bit(six.data(), 2, 6, 48000, 48000);
   ASSERT_EQ(stereo.samples.size(), 4u);
-  EXPECT_FLOAT_EQ(stereo.samples[0], 100.0f / 32768.0f);
-  EXPECT_FLOAT_EQ(stereo.samples[1], 200.0f / 32768.0f);
-  EXPECT_FLOAT_EQ(stereo.samples[3], 210.0f / 32768.0f);
+  EXPECT_EQ(stereo.samples[0], 100);
+  EXPECT_EQ(stereo.samples[1], 200);
+  EXPECT_EQ(stereo.samples[3], 210);
   EXPECT_TRUE(engine::mixer::pcmFrom16Bit(nullptr, 0, 2, 48000, 48000).samples.empty());
 }
 

@@ -6,11 +6,11 @@
 namespace content_check {
 
 // A sound file decoded to mono float samples in [-1, 1] at the file's own rate, the way the
-// desktop player decodes it (FFmpeg, with the encoder delay and padding dropped).
+// desktop player decodes it (its SoundFile: the encoder's delay and padding dropped).
 struct DecodedAudio {
   std::string error;      // empty when the file decoded
-  std::string container;  // FFmpeg's short name of the container, e.g. "mp3", "mov,mp4,..."
-  std::string codec;      // the stream's codec, e.g. "mp3", "aac"
+  std::string container;  // "mp3" or "mp4"
+  std::string codec;      // the stream's codec: "mp3" or "aac"
   int sampleRate = 0;
   std::vector<float> samples;
 

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "Fixtures.h"
 #include "PlayArea.h"
@@ -13,13 +15,10 @@
 #include "engine/desktop/DesktopAudio.h"
 #include "engine/mixer/AudioMixer.h"
 
-extern "C" {
-#include <libavformat/avformat.h>
-}
-
 namespace {
 
 using engine::mixer::AudioMixer;
+using engine::mixer::fromPcm16;
 using engine::mixer::Pcm;
 
 constexpr int kRate = 48000;
@@ -30,10 +29,15 @@ std::shared_ptr<const Pcm> stereo(const std::vector<float>& mono) {
   auto pcm = std::make_shared<Pcm>();
   pcm->sampleRate = kRate;
   for (float s : mono) {
-    pcm->samples.push_back(s);
-    pcm->samples.push_back(s);
+    pcm->samples.push_back(engine::mixer::toPcm16(s));
+    pcm->samples.push_back(engine::mixer::toPcm16(s));
   }
   return pcm;
+}
+
+// A sample as the mixer holds it: in 16 bits.
+float held(float sample) {
+  return fromPcm16(engine::mixer::toPcm16(sample));
 }
 
 std::vector<float> mixBlocks(AudioMixer& mixer, int blocks) {
@@ -52,6 +56,11 @@ long firstAudible(const std::vector<float>& samples) {
 float peak(const std::vector<float>& samples) {
   float level = 0.0f;
   for (float s : samples) level = std::max(level, std::fabs(s));
+  return level;
+}
+float peak(const std::vector<std::int16_t>& samples) {
+  float level = 0.0f;
+  for (std::int16_t s : samples) level = std::max(level, std::fabs(fromPcm16(s)));
   return level;
 }
 
@@ -135,9 +144,9 @@ TEST(AudioMixer, TheMasterGainScalesEverythingFromTheNextBlockWithoutAStep) {
   const std::vector<float> ramp = mixBlocks(mixer, 1);  // from 1 down to 0.5 over one block
   const std::vector<float> after = mixBlocks(mixer, 1);
   for (std::size_t i = 0; i < kPeriod; ++i) {
-    ASSERT_FLOAT_EQ(after[i * 2], tone[2 * kPeriod + i] * 0.5f) << i;
+    ASSERT_FLOAT_EQ(after[i * 2], held(tone[2 * kPeriod + i]) * 0.5f) << i;
     const float gain = 1.0f - 0.5f * static_cast<float>(i + 1) / kPeriod;
-    ASSERT_NEAR(ramp[i * 2], tone[kPeriod + i] * gain, 1e-6f) << i;
+    ASSERT_NEAR(ramp[i * 2], held(tone[kPeriod + i]) * gain, 1e-6f) << i;
   }
   mixer.setMasterGain(0.0f);
   mixBlocks(mixer, 1);
@@ -156,7 +165,9 @@ TEST(AudioMixer, QuietNotesTogetherAreTheirExactSum) {
   mixer.playEffect(stereo(a), false, 1, 0, 1);
   mixer.playEffect(stereo(b), false, 1, 0, 1);
   const std::vector<float> out = mixBlocks(mixer, 2);
-  for (std::size_t i = 0; i < 2 * kPeriod; ++i) ASSERT_FLOAT_EQ(out[i * 2], a[i] + b[i]) << i;
+  for (std::size_t i = 0; i < 2 * kPeriod; ++i) {
+    ASSERT_FLOAT_EQ(out[i * 2], held(a[i]) + held(b[i])) << i;
+  }
 }
 
 // A stop fades the effects out over 8 ms from the next block; then there is silence, and the
@@ -251,7 +262,7 @@ TEST(AudioMixer, MusicLoopsWithoutAGap) {
   mixer.setMusic(1, track, true);
   const std::vector<float> out = mixBlocks(mixer, 10);
   for (std::size_t i = 0; i < out.size() / 2; ++i) {
-    ASSERT_FLOAT_EQ(out[i * 2], track->samples[(i % length) * 2]) << "frame " << i;
+    ASSERT_FLOAT_EQ(out[i * 2], fromPcm16(track->samples[(i % length) * 2])) << "frame " << i;
   }
 }
 
@@ -278,9 +289,9 @@ TEST(AudioMixer, MusicPausesAndResumesWhereItWas) {
   const std::size_t held = 2 * kPeriod + faded;  // the next frame of the track
   const auto fadeFrames = static_cast<std::size_t>(AudioMixer::kFadeSeconds * kRate);
   for (std::size_t i = fadeFrames + 2; i < out.size() / 2; ++i) {
-    ASSERT_FLOAT_EQ(out[i * 2], track->samples[(held + i) * 2]) << "frame " << i;
+    ASSERT_FLOAT_EQ(out[i * 2], fromPcm16(track->samples[(held + i) * 2])) << "frame " << i;
   }
-  EXPECT_LT(out[0], track->samples[held * 2] * 0.01f) << "it fades in";
+  EXPECT_LT(out[0], fromPcm16(track->samples[held * 2]) * 0.01f) << "it fades in";
 }
 
 TEST(AudioMixer, OneShotMusicEndsAndALateDecodeOfAnOldRequestIsDropped) {
@@ -295,11 +306,111 @@ TEST(AudioMixer, OneShotMusicEndsAndALateDecodeOfAnOldRequestIsDropped) {
   EXPECT_EQ(peak(mixBlocks(mixer, 2)), 0.0f);
 }
 
+// --- the music streamed ---
+
+constexpr std::size_t kLength = 10007;  // not a multiple of any block: seams fall inside
+
+// A track of `length` frames, each frame its own number (mod 30000), read as a stream: which
+// thread reads it, how often it is rewound.
+class CountingStream : public engine::mixer::SoundStream {
+ public:
+  struct Readers {
+    std::mutex mutex;
+    std::vector<std::thread::id> ids;
+  };
+  CountingStream(std::size_t length, Readers* readers) : length_(length), readers_(readers) {}
+  int channels() const override { return 1; }
+  long read(std::int16_t* out, std::size_t frames, std::string*) override {
+    {
+      std::lock_guard lock(readers_->mutex);
+      readers_->ids.push_back(std::this_thread::get_id());
+    }
+    const std::size_t n = std::min(frames, length_ - at_);
+    for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::int16_t>((at_ + i) % 30000);
+    at_ += n;
+    return static_cast<long>(n);
+  }
+  bool rewind(std::string*) override {
+    at_ = 0;
+    return true;
+  }
+
+ private:
+  std::size_t length_;
+  std::size_t at_ = 0;
+  Readers* readers_;
+};
+
+// The output's side: blocks mixed as fast as the stream is ahead (the ring topped up between
+// bursts, as a device's callback would find it), then the frames it played.
+std::vector<float> playStreamed(engine::mixer::MixerAudio& audio, std::size_t frames,
+                                std::size_t streamLength = SIZE_MAX) {
+  const auto ahead =
+      static_cast<std::size_t>(engine::mixer::MixerAudio::kStreamAheadSeconds * kRate);
+  std::vector<float> out;
+  std::size_t played = 0;
+  while (played < frames) {
+    // The streamer fills the ring again before the next burst.
+    const std::size_t wanted = std::min(played + ahead, streamLength);
+    for (int wait = 0; wait < 500 && audio.streamedFrames() < wanted; ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const std::size_t burst = std::min(frames - played, ahead - 2 * kPeriod);
+    std::vector<float> block(burst * 2);
+    audio.mixer().mix(block.data(), static_cast<int>(burst));
+    out.insert(out.end(), block.begin(), block.end());
+    played += burst;
+  }
+  return out;
+}
+
+// The music is read a little ahead on a thread of its own and loops sample-exact: the frame
+// after the last is the first, whatever the seam's place in a block; no frame is read on the
+// mixing thread, and the stream is never far ahead of what plays.
+TEST(MixerAudio, StreamedMusicLoopsSampleExactReadAheadOffTheMixingThread) {
+  CountingStream::Readers readers;
+  engine::mixer::MixerAudio audio(kRate, nullptr,
+                                  [&readers](const std::string&, int, std::string*) {
+                                    return std::make_unique<CountingStream>(kLength, &readers);
+                                  });
+  audio.setVolume(1.0f / engine::kLoudestGain);  // unity: the frames come out as they are
+  audio.mixer().mix(std::vector<float>(2 * kPeriod).data(), kPeriod);  // the gain ramps in
+  audio.playBackgroundMusic("track.mp3", true);
+  audio.waitUntilIdle();
+  const std::vector<float> out = playStreamed(audio, 5 * kLength + 123);
+  for (std::size_t i = 0; i < out.size() / 2; ++i) {
+    ASSERT_EQ(out[i * 2], fromPcm16(static_cast<std::int16_t>(i % kLength % 30000)))
+        << "frame " << i;
+  }
+  EXPECT_TRUE(audio.isBackgroundMusicPlaying());
+  const auto ahead =
+      static_cast<std::size_t>(engine::mixer::MixerAudio::kStreamAheadSeconds * kRate);
+  EXPECT_LE(audio.streamedFrames(), out.size() / 2 + ahead) << "read no further than ahead";
+  const std::thread::id mixing = std::this_thread::get_id();
+  std::lock_guard lock(readers.mutex);
+  EXPECT_FALSE(readers.ids.empty());
+  EXPECT_EQ(std::count(readers.ids.begin(), readers.ids.end(), mixing), 0);
+}
+
+// A one-shot stream plays out once, then the game hears that the music is over.
+TEST(MixerAudio, AStreamedSongPlayedOnceEnds) {
+  CountingStream::Readers readers;
+  engine::mixer::MixerAudio audio(kRate, nullptr,
+                                  [&readers](const std::string&, int, std::string*) {
+                                    return std::make_unique<CountingStream>(30000, &readers);
+                                  });
+  audio.playBackgroundMusic("song.mp3", false);
+  audio.waitUntilIdle();
+  EXPECT_TRUE(audio.isBackgroundMusicPlaying());
+  playStreamed(audio, 30000 + kPeriod, 30000);
+  EXPECT_FALSE(audio.isBackgroundMusicPlaying());
+}
+
 // --- decoding ---
 
 TEST(AudioDecoder, MonoFilePlaysAtFullLevelOnBothSidesAtTheMixersRate) {
-  const std::string path =
-      fixtures::writeMonoWav("tone.wav", 44100, fixtures::sine(441, 0.5, 44100, 0.5));
+  // Half a second of 441 Hz at half the full level, mono MP3 at 44.1 kHz.
+  const std::string path = PMP_DESKTOP_FIXTURES "/tone-441.mp3";
   std::string error;
   auto pcm = engine::desktop::decodeAudioFile(path, kRate, &error);
   ASSERT_NE(pcm, nullptr) << error;
@@ -309,7 +420,8 @@ TEST(AudioDecoder, MonoFilePlaysAtFullLevelOnBothSidesAtTheMixersRate) {
   mixer.playEffect(pcm, false, 1, 0, 1);
   const std::vector<float> out = mixBlocks(mixer, 80);
   for (std::size_t i = 0; i < out.size(); i += 2) ASSERT_FLOAT_EQ(out[i], out[i + 1]) << i;
-  EXPECT_NEAR(peak(out), 0.5f, 0.01f);  // not 3 dB down
+  EXPECT_NEAR(peak(out), peak(pcm->samples), 0.01f);  // not 3 dB down
+  EXPECT_NEAR(peak(out), 0.5f, 0.05f);
   EXPECT_NEAR(fixtures::measuredFrequency(out, 0, kRate), 441.0, 1.0);
 }
 
@@ -325,8 +437,26 @@ TEST(AudioDecoder, UnreadableFilesAreErrorsNamingTheFile) {
   }
 }
 
+// How long an MP4 says its sound is: its first edit's length in the movie's time scale.
+double statedSeconds(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto be32 = [&bytes](std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v = (v << 8) | static_cast<std::uint8_t>(bytes.at(at + i));
+    return v;
+  };
+  const std::size_t mvhd = bytes.find("mvhd");
+  const std::size_t elst = bytes.find("elst");
+  if (mvhd == std::string::npos || elst == std::string::npos) return 0.0;
+  const std::uint32_t scale = be32(mvhd + 4 + 12);  // version 0: after the two times
+  const std::uint32_t length = be32(elst + 4 + 8);  // the first entry's segment duration
+  return scale > 0 ? static_cast<double>(length) / scale : 0.0;
+}
+
 // The game's own recordings decode; the AAC song in an MP4 comes out at exactly the length
-// its container states, without the encoder's tail padding.
+// its container states, without the encoder's priming and tail padding, and in step with a
+// stream of it read as it plays, which also starts again sample-exact after a rewind.
 TEST(AudioDecoder, ContentFilesDecodeAndTheMp4SongHasItsStatedLength) {
   for (const char* file : {"piano_white_key1.mp3", "xylophone_sound8.mp3", "MainSound.mp3"}) {
     std::string error;
@@ -336,19 +466,36 @@ TEST(AudioDecoder, ContentFilesDecodeAndTheMp4SongHasItsStatedLength) {
     EXPECT_GT(peak(pcm->samples), 0.05f) << file;
   }
   const std::string song = std::string(PMP_CONTENT_DIR) + "/Ring_a_ring_o_roses.mp4";
-  AVFormatContext* format = nullptr;
-  ASSERT_EQ(avformat_open_input(&format, song.c_str(), nullptr, nullptr), 0);
-  ASSERT_GE(avformat_find_stream_info(format, nullptr), 0);
-  const int index = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-  ASSERT_GE(index, 0);
-  const AVStream* stream = format->streams[index];
-  const double seconds = static_cast<double>(stream->duration) * av_q2d(stream->time_base);
-  avformat_close_input(&format);
+  const double seconds = statedSeconds(song);
+  ASSERT_GT(seconds, 20.0);
   std::string error;
   auto pcm = engine::desktop::decodeAudioFile(song, kRate, &error);
   ASSERT_NE(pcm, nullptr) << error;
+  EXPECT_EQ(pcm->channels, 1);
   EXPECT_NEAR(static_cast<double>(pcm->frames()), seconds * kRate, kRate / 1000.0);
   EXPECT_GT(peak(pcm->samples), 0.05f);
+
+  auto stream = engine::desktop::openAudioStream(song, kRate, &error);
+  ASSERT_NE(stream, nullptr) << error;
+  std::vector<std::int16_t> read(pcm->samples.size() + 1000);
+  std::size_t frames = 0;
+  for (long got = 1; got > 0; frames += static_cast<std::size_t>(got)) {
+    got = stream->read(read.data() + frames, std::min<std::size_t>(777, read.size() - frames),
+                       &error);
+    ASSERT_GE(got, 0) << error;
+  }
+  ASSERT_EQ(frames, pcm->frames());
+  EXPECT_TRUE(std::equal(pcm->samples.begin(), pcm->samples.end(), read.begin()));
+  // Read on after a rewind, as a loop does: the same frames again, past a resampler that
+  // carries on over the seam.
+  ASSERT_TRUE(stream->rewind(&error)) << error;
+  std::vector<std::int16_t> again(48000);
+  ASSERT_EQ(stream->read(again.data(), again.size(), &error), static_cast<long>(again.size()));
+  float apart = 0.0f;
+  for (std::size_t i = 1000; i < again.size(); ++i) {
+    apart = std::max(apart, std::fabs(fromPcm16(again[i]) - fromPcm16(pcm->samples[i])));
+  }
+  EXPECT_LT(apart, 0.02f) << "the second time round is the first";
 }
 
 // --- the service, driven by the game ---

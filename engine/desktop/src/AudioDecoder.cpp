@@ -1,64 +1,65 @@
 #include "engine/desktop/AudioDecoder.h"
 
-#include <dlfcn.h>
+#include <vector>
 
-#include <filesystem>
-#include <mutex>
-
-#include "engine/desktop/FfmpegDecoder.h"
-
-#ifndef PMP_DECODER_MODULE
-#define PMP_DECODER_MODULE "libpmp_ffmpeg_decoder.so"
-#endif
+#include "engine/desktop/SoundFile.h"
 
 namespace engine::desktop {
 
 namespace {
 
-struct Decoder {
-  PmpFfmpegDecode decode = nullptr;
-  std::string error;
-};
+constexpr std::size_t kChunkFrames = 4096;
 
-// The module is loaded once, by whoever decodes first (the audio worker, after the first
-// frame): where the build put it, else beside the program or in ../lib.
-const Decoder& decoder() {
-  static Decoder loaded;
-  static std::once_flag once;
-  std::call_once(once, [] {
-    std::vector<std::string> places{PMP_DECODER_MODULE};
-    std::error_code code;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", code).parent_path();
-    if (!code) {
-      places.push_back((exe / "libpmp_ffmpeg_decoder.so").string());
-      places.push_back((exe.parent_path() / "lib" / "libpmp_ffmpeg_decoder.so").string());
+// A SoundFile's float frames as the mixer's 16 bits.
+class FileStream : public mixer::SoundStream {
+ public:
+  explicit FileStream(std::unique_ptr<SoundFile> file) : file_(std::move(file)) {}
+  int channels() const override { return file_->channels(); }
+  long read(std::int16_t* out, std::size_t frames, std::string* error) override {
+    buffer_.resize(frames * static_cast<std::size_t>(file_->channels()));
+    const long got = file_->read(buffer_.data(), frames, error);
+    for (long i = 0; i < got * file_->channels(); ++i) {
+      out[i] = mixer::toPcm16(buffer_[static_cast<std::size_t>(i)]);
     }
-    for (const std::string& place : places) {
-      if (void* module = ::dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL)) {
-        loaded.decode = reinterpret_cast<PmpFfmpegDecode>(::dlsym(module, "pmp_ffmpeg_decode"));
-        if (loaded.decode != nullptr) return;
-        loaded.error = "the sound decoder " + place + " has no pmp_ffmpeg_decode";
-        return;
-      }
-      const char* why = ::dlerror();
-      if (loaded.error.empty()) loaded.error = why != nullptr ? why : place + " cannot be loaded";
-    }
-    loaded.error = "no sound decoder (libpmp_ffmpeg_decoder.so): " + loaded.error;
-  });
-  return loaded;
-}
+    return got;
+  }
+  bool rewind(std::string* error) override { return file_->rewind(error); }
+
+ private:
+  std::unique_ptr<SoundFile> file_;
+  std::vector<float> buffer_;
+};
 
 }  // namespace
 
+std::unique_ptr<mixer::SoundStream> openAudioStream(const std::string& path, int sampleRate,
+                                                    std::string* error) {
+  std::unique_ptr<SoundFile> file = SoundFile::open(path, sampleRate, error);
+  if (file == nullptr) return nullptr;
+  return std::make_unique<FileStream>(std::move(file));
+}
+
 std::shared_ptr<const Pcm> decodeAudioFile(const std::string& path, int sampleRate,
                                            std::string* error) {
-  const Decoder& d = decoder();
-  if (d.decode == nullptr) {
-    if (error != nullptr) *error = "\"" + path + "\": " + d.error;
+  std::unique_ptr<mixer::SoundStream> stream = openAudioStream(path, sampleRate, error);
+  if (stream == nullptr) return nullptr;
+  auto pcm = std::make_shared<Pcm>();
+  pcm->sampleRate = sampleRate;
+  pcm->channels = stream->channels();
+  const auto width = static_cast<std::size_t>(pcm->channels);
+  for (;;) {
+    const std::size_t at = pcm->samples.size();
+    pcm->samples.resize(at + kChunkFrames * width);
+    const long got = stream->read(pcm->samples.data() + at, kChunkFrames, error);
+    if (got < 0) return nullptr;
+    pcm->samples.resize(at + static_cast<std::size_t>(got) * width);
+    if (got == 0) break;
+  }
+  if (pcm->frames() == 0) {
+    if (error != nullptr) *error = "\"" + path + "\": no audio in the file";
     return nullptr;
   }
-  auto pcm = std::make_shared<Pcm>();
-  if (!d.decode(path.c_str(), sampleRate, pcm.get(), error)) return nullptr;
+  pcm->samples.shrink_to_fit();
   return pcm;
 }
 

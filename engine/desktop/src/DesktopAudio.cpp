@@ -12,7 +12,7 @@
 namespace engine::desktop {
 
 DesktopAudio::DesktopAudio(Options options)
-    : MixerAudio(options.sampleRate, &decodeAudioFile), options_(options) {
+    : MixerAudio(options.sampleRate, &decodeAudioFile, &openAudioStream), options_(options) {
   if (options_.openDevice) openDevice();
   // Sounds go to the mixer unless the device was wanted and could not be opened.
   setMixing(device_ != 0 || !options_.openDevice);

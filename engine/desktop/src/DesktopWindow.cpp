@@ -145,6 +145,24 @@ bool DesktopWindow::makeRenderer(std::string* error) {
     software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   }
   sceneRenderer_ = std::make_unique<SceneRenderer>(renderer_, Viewport{});
+  // A window larger than the renderer's largest texture would be drawn, picture by picture,
+  // by scaling each anew: refused, and the window kept from growing past it.
+  if (const int largest = sceneRenderer_->largestTexture(); largest > 0 && window_ != nullptr) {
+    int w = 0;
+    int h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    if (w > largest || h > largest) {
+      return fail(error, "the window of " + std::to_string(w) + " x " + std::to_string(h) +
+                             " pixels is larger than this renderer draws (" +
+                             std::to_string(largest) + " pixels a side)");
+    }
+    int pointsW = 0;
+    int pointsH = 0;
+    SDL_GetWindowSize(window_, &pointsW, &pointsH);
+    const double ratio = pointsW > 0 ? static_cast<double>(w) / pointsW : 1.0;
+    const int most = static_cast<int>(largest / std::max(ratio, 1.0));
+    SDL_SetWindowMaximumSize(window_, most, most);
+  }
   // SDL's software renderer draws into a surface that keeps what was drawn (the window's
   // framebuffer, or the off-screen surface): each frame redraws only what changed.
   sceneRenderer_->setDamageDrawing(software_);

@@ -32,11 +32,12 @@ class UploadedTexture : public engine::TextureBackendData {
   // when the size changes, into a texture kept from frame to frame (grown when a larger size
   // comes, never shrunk): a picture that wobbles makes no allocation of its own. Null when the
   // picture cannot be scaled (the caller draws it as it is); `source` is the copy's part.
-  SDL_Texture* scaledTo(SDL_Renderer* renderer, SDL_Surface* pixels, int w, int h,
+  SDL_Texture* scaledTo(SDL_Renderer* renderer, int largest, SDL_Surface* pixels, int w, int h,
                         SDL_Rect& source) {
     source = {0, 0, w, h};
     if (scaled_ != nullptr && scaledW_ == w && scaledH_ == h) return scaled_;
-    if (pixels == nullptr || w <= 0 || h <= 0 || w > 8192 || h > 8192) return nullptr;
+    if (pixels == nullptr || w <= 0 || h <= 0) return nullptr;
+    if (largest > 0 && (w > largest || h > largest)) return nullptr;
     if (scaled_ == nullptr || capacityW_ < w || capacityH_ < h) {
       const int wide = std::max(capacityW_, w);
       const int high = std::max(capacityH_, h);
@@ -132,6 +133,12 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer, Viewport viewport)
       id_(nextRendererId++),
       alive_(std::make_shared<int>(0)) {
   damage_.setWholePixels(true);  // upright pictures are drawn to whole pixels
+  SDL_RendererInfo info{};
+  if (renderer_ != nullptr && SDL_GetRendererInfo(renderer_, &info) == 0) {
+    const int wide = info.max_texture_width;
+    const int high = info.max_texture_height;
+    largestTexture_ = wide > 0 && high > 0 ? std::min(wide, high) : std::max(wide, high);
+  }
 }
 
 void SceneRenderer::drawScene(engine::Scene* scene) {
@@ -195,9 +202,9 @@ void SceneRenderer::drawSprite(const DamageTracker::Drawn& drawn) {
     SDL_Rect part{0, 0, texture->getPixelsWide(), texture->getPixelsHigh()};
     if (upright->w != part.w || upright->h != part.h) {
       auto* mine = static_cast<UploadedTexture*>(texture->backend.get());
-      if (SDL_Texture* scaled =
-              mine->scaledTo(renderer_, PictureCache::instance().get(texture->getPath()),
-                             upright->w, upright->h, part)) {
+      if (SDL_Texture* scaled = mine->scaledTo(renderer_, largestTexture_,
+                                               PictureCache::instance().get(texture->getPath()),
+                                               upright->w, upright->h, part)) {
         source = scaled;
       }  // else SDL scales the picture itself
     }

@@ -16,9 +16,8 @@ Pcm pcmFrom16Bit(const std::int16_t* samples, std::size_t frames, int channels, 
   }
   const auto in = [&](std::size_t frame, int channel) {
     const int c = channels == 1 ? 0 : channel;
-    return static_cast<float>(
-               samples[frame * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)]) /
-           32768.0f;
+    return fromPcm16(
+        samples[frame * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)]);
   };
   const double step = static_cast<double>(rate) / targetRate;
   const auto outFrames = static_cast<std::size_t>(static_cast<double>(frames) / step);
@@ -29,7 +28,7 @@ Pcm pcmFrom16Bit(const std::int16_t* samples, std::size_t frames, int channels, 
     const std::size_t right = std::min(left + 1, frames - 1);
     const auto weight = static_cast<float>(at - static_cast<double>(left));
     for (int c = 0; c < pcm.channels; ++c) {
-      pcm.samples.push_back(in(left, c) * (1.0f - weight) + in(right, c) * weight);
+      pcm.samples.push_back(toPcm16(in(left, c) * (1.0f - weight) + in(right, c) * weight));
     }
   }
   return pcm;
@@ -41,13 +40,14 @@ AudioMixer::AudioMixer(int sampleRate)
       attackStep_(1.0f / std::max(1.0f, static_cast<float>(kAttackSeconds * sampleRate))),
       releaseRate_(static_cast<float>(1.0 - std::exp(-1.0 / (kReleaseSeconds * sampleRate)))) {
   limits_.reserve(4096);
+  musicFrames_.reserve(2 * 4096);
   pending_.reserve(64);
   taken_.reserve(64);
   voices_.reserve(kMaxVoices);
 }
 
 void AudioMixer::post(Request request) {
-  std::vector<std::shared_ptr<const Pcm>> freed;
+  std::vector<std::shared_ptr<const void>> freed;
   {
     std::lock_guard lock(mutex_);
     pending_.push_back(std::move(request));
@@ -79,11 +79,16 @@ void AudioMixer::expectMusic(std::uint64_t generation) {
   post({Op::ExpectMusic, {}, generation});
 }
 
-void AudioMixer::setMusic(std::uint64_t generation, std::shared_ptr<const Pcm> track, bool loop) {
+void AudioMixer::setMusic(std::uint64_t generation, std::shared_ptr<MusicSource> music) {
   Request request{Op::SetMusic, {}, generation};
-  request.voice.sound = std::move(track);
-  request.voice.loop = loop;
+  request.voice.music = std::move(music);
   post(std::move(request));
+}
+
+void AudioMixer::setMusic(std::uint64_t generation, std::shared_ptr<const Pcm> track, bool loop) {
+  setMusic(generation, track != nullptr && track->frames() > 0
+                           ? std::make_shared<PcmMusic>(std::move(track), loop)
+                           : nullptr);
 }
 
 void AudioMixer::stopMusic() {
@@ -104,7 +109,7 @@ int AudioMixer::activeEffectsForTesting() {
   return activeEffects_.load();
 }
 
-void AudioMixer::retire(std::shared_ptr<const Pcm> sound) {
+void AudioMixer::retire(std::shared_ptr<const void> sound) {
   if (sound == nullptr) return;
   std::lock_guard lock(mutex_);
   retired_.push_back(std::move(sound));
@@ -125,15 +130,13 @@ void AudioMixer::apply(Request& request) {
       musicPaused_ = false;
       break;
     case Op::SetMusic:
-      if (request.generation != musicExpected_ || request.voice.sound == nullptr) {
-        retire(std::move(request.voice.sound));
+      if (request.generation != musicExpected_ || request.voice.music == nullptr) {
+        retire(std::move(request.voice.music));
         break;
       }
       fadeOutMusic();
-      music_ = std::move(request.voice.sound);
+      music_ = std::move(request.voice.music);
       musicGeneration_ = request.generation;
-      musicLoop_ = request.voice.loop;
-      musicPosition_ = 0;
       musicFade_ = 1.0f;
       musicFadeStep_ = 0.0f;
       break;
@@ -157,6 +160,7 @@ void AudioMixer::apply(Request& request) {
 void AudioMixer::addVoice(Voice voice) {
   if (static_cast<int>(voices_.size()) >= kMaxVoices) {
     retire(std::move(voices_.front().sound));
+    retire(std::move(voices_.front().music));
     voices_.erase(voices_.begin());
   }
   voices_.push_back(std::move(voice));
@@ -167,14 +171,12 @@ void AudioMixer::addVoice(Voice voice) {
 void AudioMixer::fadeOutMusic() {
   if (music_ != nullptr && !musicPaused_ && musicFade_ > 0.0f) {
     Voice voice;
-    voice.position = static_cast<double>(musicPosition_);
-    voice.loop = musicLoop_;
     voice.fade = musicFade_;
     voice.fadeStep = -fadeStep_;
-    voice.sound = music_;
+    voice.music = std::move(music_);
     addVoice(std::move(voice));
   }
-  // The sound itself is freed off the mixing thread once the fading voice is done with it.
+  // The music itself is freed off the mixing thread once the fading voice is done with it.
   retire(std::move(music_));
   music_.reset();
   musicFade_ = 1.0f;
@@ -182,7 +184,11 @@ void AudioMixer::fadeOutMusic() {
 }
 
 void AudioMixer::mixVoice(Voice& voice, float* out, int frames, bool& finished) {
-  const float* data = voice.sound->samples.data();
+  if (voice.music != nullptr) {
+    mixFadingMusic(voice, out, frames, finished);
+    return;
+  }
+  const std::int16_t* data = voice.sound->samples.data();
   const std::size_t length = voice.sound->frames();
   const std::size_t channels = static_cast<std::size_t>(voice.sound->channels);
   const std::size_t second = channels - 1;  // a mono sound is its own right channel
@@ -196,15 +202,15 @@ void AudioMixer::mixVoice(Voice& voice, float* out, int frames, bool& finished) 
       voice.position -= static_cast<double>(length);
     }
     const auto index = static_cast<std::size_t>(voice.position);
-    float l = data[index * channels];
-    float r = data[index * channels + second];
+    float l = fromPcm16(data[index * channels]);
+    float r = fromPcm16(data[index * channels + second]);
     if (!exact) {
       // Linear interpolation between neighbouring frames: the pitch is the reading rate.
       std::size_t next = index + 1;
       if (next >= length) next = voice.loop ? 0 : index;
       const auto frac = static_cast<float>(voice.position - static_cast<double>(index));
-      l += (data[next * channels] - l) * frac;
-      r += (data[next * channels + second] - r) * frac;
+      l += (fromPcm16(data[next * channels]) - l) * frac;
+      r += (fromPcm16(data[next * channels + second]) - r) * frac;
     }
     if (voice.fadeStep != 0.0f) {
       voice.fade += voice.fadeStep;
@@ -221,36 +227,64 @@ void AudioMixer::mixVoice(Voice& voice, float* out, int frames, bool& finished) 
   }
 }
 
+// The music fading out after a stop or a change: read on until its fade is over.
+void AudioMixer::mixFadingMusic(Voice& voice, float* out, int frames, bool& finished) {
+  const auto channels = static_cast<std::size_t>(voice.music->channels());
+  const std::size_t second = channels - 1;
+  musicFrames_.resize(static_cast<std::size_t>(frames) * channels);
+  const std::size_t got = voice.music->read(musicFrames_.data(), static_cast<std::size_t>(frames));
+  for (std::size_t i = 0; i < got; ++i) {
+    voice.fade += voice.fadeStep;
+    if (voice.fade <= 0.0f) {
+      finished = true;
+      return;
+    }
+    out[i * 2] += fromPcm16(musicFrames_[i * channels]) * voice.fade;
+    out[i * 2 + 1] += fromPcm16(musicFrames_[i * channels + second]) * voice.fade;
+  }
+  if (voice.music->ended()) finished = true;
+}
+
 void AudioMixer::mixMusic(float* out, int frames) {
   if (music_ == nullptr || musicPaused_) return;
-  const float* data = music_->samples.data();
-  const std::size_t length = music_->frames();
-  const std::size_t channels = static_cast<std::size_t>(music_->channels);
+  const auto channels = static_cast<std::size_t>(music_->channels());
   const std::size_t second = channels - 1;
-  for (int i = 0; i < frames; ++i) {
-    if (musicPosition_ >= length) {
-      if (!musicLoop_) {
+  int i = 0;
+  while (i < frames) {
+    // While a pause fades, a frame at a time: the music holds at the frame where it ends.
+    if (musicFadeStep_ < 0.0f && musicFade_ + musicFadeStep_ <= 0.0f) {
+      musicFade_ = 0.0f;
+      musicPaused_ = true;
+      musicFadeStep_ = 0.0f;
+      return;
+    }
+    const auto want = musicFadeStep_ < 0.0f ? std::size_t{1} : static_cast<std::size_t>(frames - i);
+    musicFrames_.resize(want * channels);
+    const std::size_t got = music_->read(musicFrames_.data(), want);
+    if (got == 0) {
+      if (music_->ended()) {
         musicEnded_.store(musicGeneration_);
         retire(std::move(music_));
         music_.reset();
-        return;
       }
-      musicPosition_ = 0;  // the sample after the last is the first: no gap at the seam
+      return;  // else a stream behind: quiet until it catches up
     }
-    float gain = 1.0f;
-    if (musicFadeStep_ != 0.0f) {
-      musicFade_ = std::clamp(musicFade_ + musicFadeStep_, 0.0f, 1.0f);
-      if (musicFade_ <= 0.0f) {  // a pause's fade is over: the music holds here
-        musicPaused_ = true;
-        musicFadeStep_ = 0.0f;
-        return;
+    for (std::size_t k = 0; k < got; ++k, ++i) {
+      float gain = 1.0f;
+      if (musicFadeStep_ != 0.0f) {
+        musicFade_ = std::clamp(musicFade_ + musicFadeStep_, 0.0f, 1.0f);
+        if (musicFade_ >= 1.0f) musicFadeStep_ = 0.0f;
+        gain = musicFade_;
       }
-      if (musicFade_ >= 1.0f) musicFadeStep_ = 0.0f;
-      gain = musicFade_;
+      out[i * 2] += fromPcm16(musicFrames_[k * channels]) * gain;
+      out[i * 2 + 1] += fromPcm16(musicFrames_[k * channels + second]) * gain;
     }
-    out[i * 2] += data[musicPosition_ * channels] * gain;
-    out[i * 2 + 1] += data[musicPosition_ * channels + second] * gain;
-    ++musicPosition_;
+  }
+  // A track that plays once is over with its last frame.
+  if (music_->ended()) {
+    musicEnded_.store(musicGeneration_);
+    retire(std::move(music_));
+    music_.reset();
   }
 }
 
@@ -312,6 +346,7 @@ void AudioMixer::mix(float* out, int frames) {
     if (finished) {
       // A faded-out music track may be the last to hold its sound: freed off this thread.
       retire(std::move(voices_[v].sound));
+      retire(std::move(voices_[v].music));
       voices_.erase(voices_.begin() + static_cast<std::ptrdiff_t>(v));
     } else {
       ++v;

@@ -1,13 +1,20 @@
 #include "engine/mixer/MixerAudio.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "engine/Content.h"
 #include "engine/Log.h"
 
 namespace engine::mixer {
 
-MixerAudio::MixerAudio(int sampleRate, Decoder decoder)
-    : sampleRate_(sampleRate), decoder_(std::move(decoder)), mixer_(sampleRate) {
+MixerAudio::MixerAudio(int sampleRate, Decoder decoder, StreamOpener opener)
+    : sampleRate_(sampleRate),
+      decoder_(std::move(decoder)),
+      opener_(std::move(opener)),
+      mixer_(sampleRate) {
   worker_ = std::thread([this] { work(); });
+  if (opener_) streamer_ = std::thread([this] { stream(); });
 }
 
 MixerAudio::~MixerAudio() {
@@ -21,6 +28,12 @@ void MixerAudio::stopWorker() {
   }
   jobReady_.notify_all();
   if (worker_.joinable()) worker_.join();
+  {
+    std::lock_guard lock(streamMutex_);
+    streamQuit_ = true;
+  }
+  streamWake_.notify_all();
+  if (streamer_.joinable()) streamer_.join();
 }
 
 std::shared_ptr<const Pcm> MixerAudio::decode(const std::string& file) {
@@ -91,6 +104,7 @@ void MixerAudio::stopAllEffects() {
 
 void MixerAudio::playBackgroundMusic(const std::string& file, bool loop) {
   const std::uint64_t generation = ++musicGeneration_;
+  liveGeneration_.store(generation);
   musicState_ = MusicState::Playing;
   if (mixing_) mixer_.expectMusic(generation);
   {
@@ -104,7 +118,8 @@ void MixerAudio::playBackgroundMusic(const std::string& file, bool loop) {
 
 void MixerAudio::stopBackgroundMusic(bool releaseData) {
   musicState_ = MusicState::Stopped;
-  ++musicGeneration_;  // a decode still running for the old request is dropped
+  ++musicGeneration_;                       // a decode still running for the old request is dropped
+  liveGeneration_.store(musicGeneration_);  // and its stream
   if (mixing_) mixer_.stopMusic();
   if (releaseData) {
     std::lock_guard lock(cacheMutex_);
@@ -165,7 +180,14 @@ void MixerAudio::work() {
       jobs_.pop_front();
       busy_ = true;
     }
-    if (job.music) {
+    if (job.music && opener_) {
+      std::shared_ptr<MusicSource> music = openMusic(job.file, job.loop, job.generation);
+      if (music == nullptr) {
+        musicFailed_.store(job.generation);
+      } else if (mixing_) {
+        mixer_.setMusic(job.generation, std::move(music));
+      }
+    } else if (job.music) {
       std::shared_ptr<const Pcm> track;
       {
         std::lock_guard lock(cacheMutex_);
@@ -192,6 +214,79 @@ void MixerAudio::work() {
       busy_ = false;
     }
     jobsDone_.notify_all();
+  }
+}
+
+// The stream is read ahead before the mixer gets it, so that its first block plays at once.
+std::shared_ptr<MusicSource> MixerAudio::openMusic(const std::string& file, bool loop,
+                                                   std::uint64_t generation) {
+  {
+    std::lock_guard lock(cacheMutex_);
+    if (failed_.count(file) != 0) return nullptr;
+  }
+  std::string error;
+  std::unique_ptr<SoundStream> opened = opener_(engine::contentPath(file), sampleRate_, &error);
+  if (opened == nullptr) {
+    std::lock_guard lock(cacheMutex_);
+    if (failed_.insert(file).second) {
+      engine::warning("cannot play sound %s: it stays silent", error.c_str());
+    }
+    return nullptr;
+  }
+  const auto ahead = static_cast<std::size_t>(kStreamAheadSeconds * sampleRate_);
+  Streaming s{std::move(opened), nullptr, file, loop, generation};
+  s.music = std::make_shared<StreamedMusic>(s.stream->channels(), ahead);
+  std::lock_guard lock(streamMutex_);
+  const bool more = topUp(s);
+  std::shared_ptr<MusicSource> music = s.music;
+  // The streamer keeps it ahead from now on; the one it kept before is over.
+  if (more) {
+    streaming_ = std::move(s);
+  } else {
+    streaming_.reset();
+  }
+  streamWake_.notify_all();
+  return music;
+}
+
+bool MixerAudio::topUp(Streaming& s) {
+  constexpr std::size_t kChunk = 4096;
+  const auto width = static_cast<std::size_t>(s.music->channels());
+  bool rewound = false;  // one rewind in a row: a file with no frame at all ends there
+  for (std::size_t room = s.music->room(); room > 0; room = s.music->room()) {
+    const std::size_t want = std::min(room, kChunk);
+    streamBuffer_.resize(want * width);
+    std::string error;
+    const long got = s.stream->read(streamBuffer_.data(), want, &error);
+    if (got > 0) {
+      s.music->write(streamBuffer_.data(), static_cast<std::size_t>(got));
+      streamed_ += static_cast<std::size_t>(got);
+      rewound = false;
+      continue;
+    }
+    if (got == 0 && s.loop && !rewound && s.stream->rewind(&error)) {
+      rewound = true;
+      continue;
+    }
+    if (got < 0 || (s.loop && !error.empty())) {
+      engine::warning("sound %s stops: %s", s.file.c_str(), error.c_str());
+    }
+    s.music->finish();
+    return false;
+  }
+  return true;
+}
+
+void MixerAudio::stream() {
+  const auto period = std::chrono::duration<double>(kTopUpSeconds);
+  std::unique_lock lock(streamMutex_);
+  while (!streamQuit_) {
+    streamWake_.wait_for(lock, period);
+    if (streamQuit_ || !streaming_) continue;
+    // A track the game no longer wants is let go (the mixer fades out what it has).
+    if (streaming_->generation != liveGeneration_.load() || !topUp(*streaming_)) {
+      streaming_.reset();
+    }
   }
 }
 

@@ -22,9 +22,9 @@ namespace engine::desktop {
 
 using mixer::AudioMixer;
 
-// The game's audio service on the desktop: FFmpeg decodes, the shared mixer service mixes, an
-// SDL audio device plays. Without a sound device the service still answers the game (the music
-// state included) and plays nothing.
+// The game's audio service on the desktop: libmpg123 and FAAD2 decode (MP3, AAC), the shared mixer
+// service mixes, an SDL audio device plays. Without a sound device the service still answers the
+// game (the music state included) and plays nothing.
 class DesktopAudio : public mixer::MixerAudio {
  public:
   struct Options {

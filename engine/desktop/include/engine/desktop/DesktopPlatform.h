@@ -40,7 +40,7 @@ struct DesktopOptions {
 
 // The desktop platform: an SDL window (or an off-screen surface for scripts without a
 // display) drawn by SDL's renderer, SDL's event pump as the input, frames on the clock (or the
-// display's vertical sync), FFmpeg decoding and SDL audio through the shared mixer, and the
+// display's vertical sync), MP3 and AAC decoding and SDL audio through the shared mixer, and the
 // file store in the user's data folder. It runs the loop itself, interactively until the
 // window closes or replaying a script (ScriptedRun); what a frame does is the engine's.
 class DesktopPlatform : public Platform {

@@ -47,6 +47,9 @@ class SceneRenderer : public engine::Renderer {
   // What the last drawScene drew: the whole output (true), or redrawn() only.
   bool drewWhole() const { return drewWhole_; }
   const std::vector<PixelRect>& redrawn() const { return damage_.damage(); }
+  // The largest texture the SDL renderer makes, in pixels a side (0: no limit, SDL's software
+  // renderer): a scaled copy of a picture is kept up to it.
+  int largestTexture() const { return largestTexture_; }
 
  private:
   void drawSprite(const DamageTracker::Drawn& drawn);
@@ -61,6 +64,7 @@ class SceneRenderer : public engine::Renderer {
   std::uint64_t id_;
   std::shared_ptr<int> alive_;  // textures uploaded here check it before freeing themselves
   std::uint64_t spritesDrawn_ = 0;
+  int largestTexture_ = 0;
 };
 
 }  // namespace engine::desktop

@@ -6,21 +6,13 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/mixer/Music.h"
+
 namespace engine::mixer {
 
-// Decoded sound in the mixer's format: 32-bit float at the mixer's rate, one channel (a mono
-// recording, kept at half the memory: the mixer plays it at full level on both sides) or two
-// interleaved (left, right, left, right ...).
-struct Pcm {
-  int sampleRate = 48000;
-  int channels = 2;
-  std::vector<float> samples;
-  std::size_t frames() const { return samples.size() / static_cast<std::size_t>(channels); }
-};
-
-// Sound as a decoder hands it over, 16-bit interleaved, made into the mixer's format: float,
-// mono kept mono and anything else made stereo (the first two channels), resampled linearly
-// from `rate` to `targetRate` (a decoder that cannot resample itself: the NDK's media codec).
+// Sound as a decoder hands it over, 16-bit interleaved, made into the mixer's format: mono
+// kept mono and anything else made stereo (the first two channels), resampled linearly from
+// `rate` to `targetRate` (a decoder that cannot resample itself: the NDK's media codec).
 Pcm pcmFrom16Bit(const std::int16_t* samples, std::size_t frames, int channels, int rate,
                  int targetRate);
 
@@ -55,8 +47,11 @@ class AudioMixer {
   void stopAllEffects();
   // Music is told apart by a generation: expectMusic(g) stops what plays and waits for
   // setMusic(g, ...), which is dropped if another expectMusic or stopMusic came in between
-  // (the decoding of an older request finishing late).
+  // (the decoding of an older request finishing late). The music is a whole track or a
+  // stream that a thread of the caller's keeps ahead of the mixer; a stream that falls behind
+  // is silent until it catches up.
   void expectMusic(std::uint64_t generation);
+  void setMusic(std::uint64_t generation, std::shared_ptr<MusicSource> music);
   void setMusic(std::uint64_t generation, std::shared_ptr<const Pcm> track, bool loop);
   void stopMusic();
   void pauseMusic();
@@ -82,6 +77,7 @@ class AudioMixer {
  private:
   struct Voice {
     std::shared_ptr<const Pcm> sound;
+    std::shared_ptr<MusicSource> music;  // instead of sound: the music fading out
     double position = 0.0;
     double step = 1.0;
     float left = 1.0f;
@@ -100,26 +96,26 @@ class AudioMixer {
   void post(Request request);
   void apply(Request& request);
   void mixVoice(Voice& voice, float* out, int frames, bool& finished);
+  void mixFadingMusic(Voice& voice, float* out, int frames, bool& finished);
   void mixMusic(float* out, int frames);
   // The music stopped or replaced: what plays fades out as an effect would.
   void fadeOutMusic();
   void addVoice(Voice voice);
   void limit(float* out, int frames);
-  void retire(std::shared_ptr<const Pcm> sound);
+  void retire(std::shared_ptr<const void> sound);
 
   const int sampleRate_;
   std::mutex mutex_;
-  std::vector<Request> pending_;                     // guarded by mutex_
-  std::vector<std::shared_ptr<const Pcm>> retired_;  // guarded: freed off the mixing thread
+  std::vector<Request> pending_;                      // guarded by mutex_
+  std::vector<std::shared_ptr<const void>> retired_;  // guarded: freed off the mixing thread
   std::atomic<std::uint64_t> musicEnded_{0};
   std::atomic<float> masterGain_{1.0f};
 
   // Owned by the mixing thread.
   std::vector<Request> taken_;
   std::vector<Voice> voices_;
-  std::shared_ptr<const Pcm> music_;
-  std::size_t musicPosition_ = 0;
-  bool musicLoop_ = false;
+  std::shared_ptr<MusicSource> music_;
+  std::vector<std::int16_t> musicFrames_;  // what the music hands over for a block
   bool musicPaused_ = false;
   float musicFade_ = 1.0f;      // the music's level, 0 .. 1: fading for a pause or a resume
   float musicFadeStep_ = 0.0f;  // per frame

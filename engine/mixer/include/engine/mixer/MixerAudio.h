@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -20,15 +21,23 @@ namespace engine::mixer {
 
 // The game's audio service over the mixer, for every platform that plays sound itself: a
 // decoder (the platform's) turns files into sound, the mixer mixes, the platform's output asks
-// the mixer for blocks. Effects are decoded once and kept by file name; music is decoded on a
-// worker thread, never in the output's callback. Without an output the service still answers
+// the mixer for blocks. Effects are decoded once, on a worker thread, and kept by file name as
+// 16-bit PCM. The music and the rhymes' songs are streamed where the platform can open a file
+// as a stream: opened and read kStreamAheadSeconds ahead on the worker, then kept that far
+// ahead by a thread of their own (never the output's callback), round and round for a loop;
+// elsewhere they are decoded whole on the worker. Without an output the service still answers
 // the game (the music state included) and plays nothing.
 class MixerAudio : public engine::AudioEngine {
  public:
   // Decodes the file at `path` at `sampleRate`, or says why not in *error.
   using Decoder = std::function<std::shared_ptr<const Pcm>(const std::string& path, int sampleRate,
                                                            std::string* error)>;
-  MixerAudio(int sampleRate, Decoder decoder);
+  // Opens the file at `path` as a stream at `sampleRate`, or says why not in *error.
+  using StreamOpener = std::function<std::unique_ptr<SoundStream>(
+      const std::string& path, int sampleRate, std::string* error)>;
+  static constexpr double kStreamAheadSeconds = 0.5;
+  static constexpr double kTopUpSeconds = 0.02;  // how often the streamer tops the ring up
+  MixerAudio(int sampleRate, Decoder decoder, StreamOpener opener = {});
   ~MixerAudio() override;
   MixerAudio(const MixerAudio&) = delete;
   MixerAudio& operator=(const MixerAudio&) = delete;
@@ -57,6 +66,8 @@ class MixerAudio : public engine::AudioEngine {
   bool isCached(const std::string& file);
   // Files decoded so far, on any thread: a struck note must not add one.
   std::size_t decodeCount() const { return decodes_.load(); }
+  // Frames streamed into the music so far, and how often its stream was rewound (tests).
+  std::size_t streamedFrames() const { return streamed_.load(); }
   AudioMixer& mixer() { return mixer_; }
 
  protected:
@@ -70,11 +81,25 @@ class MixerAudio : public engine::AudioEngine {
   std::shared_ptr<const Pcm> effect(const std::string& file);  // decodes on a cache miss
   std::shared_ptr<const Pcm> decode(const std::string& file);  // warns once per failing file
   void work();
+  // The music's stream: opened and filled on the worker, handed to the streamer.
+  std::shared_ptr<MusicSource> openMusic(const std::string& file, bool loop,
+                                         std::uint64_t generation);
+  struct Streaming {
+    std::unique_ptr<SoundStream> stream;
+    std::shared_ptr<StreamedMusic> music;
+    std::string file;
+    bool loop = false;
+    std::uint64_t generation = 0;
+  };
+  // Reads on until the ring is full; false once the stream is over (its end, or a fault).
+  bool topUp(Streaming& s);
+  void stream();  // the streamer's thread
 
   void applyGain();
 
   int sampleRate_;
   Decoder decoder_;
+  StreamOpener opener_;
   std::mutex gainMutex_;
   float gain_ = 1.0f;  // the master gain the parents' level asks for (the mixer's at first)
   bool ducked_ = false;
@@ -94,6 +119,15 @@ class MixerAudio : public engine::AudioEngine {
   std::uint64_t musicGeneration_ = 0;
   std::atomic<std::uint64_t> musicFailed_{0};
   std::atomic<std::size_t> decodes_{0};
+  std::atomic<std::size_t> streamed_{0};
+  std::atomic<std::uint64_t> liveGeneration_{0};  // the music the game wants now
+
+  std::mutex streamMutex_;
+  std::condition_variable streamWake_;
+  std::optional<Streaming> streaming_;      // guarded: handed over by the worker
+  std::vector<std::int16_t> streamBuffer_;  // the streamer's
+  bool streamQuit_ = false;
+  std::thread streamer_;
   unsigned nextEffectId_ = 1;
 
   struct Job {
