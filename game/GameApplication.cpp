@@ -57,6 +57,13 @@ std::vector<std::string> GameApplication::soundsToPreload() const {
   return PlayArea::NoteFiles();
 }
 
+bool GameApplication::decodesAhead(const std::string& picture) const {
+  for (const char* prefix : {"Gate_", "Corner_", "Lodding.", "Load_ttle."}) {
+    if (picture.rfind(prefix, 0) == 0) return false;
+  }
+  return true;
+}
+
 // The keyboard as a second way to touch the play area: the row strikes keys 1 to 11, the back
 // key taps the back button. The point is the centre of the sprite's picture through the
 // transform that draws it, so the tap is exactly a finger on that picture: with the settings

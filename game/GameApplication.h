@@ -19,6 +19,9 @@ class GameApplication : public engine::Application {
   void applicationWillEnterForeground() override;
   void initGLContextAttrs() override;
   std::vector<std::string> soundsToPreload() const override;
+  // All but the grown-ups' panels (opened now and then, by a parent) and the loading screen
+  // (shown once, first).
+  bool decodesAhead(const std::string& picture) const override;
   std::optional<engine::Vec2> keyTapPoint(const engine::GameKey& key) const override;
   bool takesKey(const engine::GameKey& key) const override;
   void keyPressed(const engine::GameKey& key) override;

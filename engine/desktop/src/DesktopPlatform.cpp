@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <thread>
 
+#include "engine/Application.h"
 #include "engine/Content.h"
 #include "engine/FileStore.h"
 #include "engine/Log.h"
@@ -307,13 +309,18 @@ bool DesktopPlatform::frame(double dt) {
   return drew;
 }
 
-// What the first frame did not need comes after it: every picture is decoded while the loading
-// screen shows, so that no scene's first visit waits for them, and the sounds. The picture
-// worker starts first: a thread cannot start while the sound worker loads the decoder's
-// libraries.
+// What the first frame did not need comes after it: the pictures the game wants ahead are
+// decoded while the loading screen shows, so that no scene's first visit waits for them, and
+// the sounds. The picture worker starts first.
 void DesktopPlatform::afterFirstFrame() {
   measurement_->firstFrameShown();
-  PictureCache::instance().preload(contentPictures(content_));
+  std::vector<std::string> ahead = contentPictures(content_);
+  if (const Application* application = Application::getInstance()) {
+    std::erase_if(ahead, [application](const std::string& path) {
+      return !application->decodesAhead(std::filesystem::path(path).filename().string());
+    });
+  }
+  PictureCache::instance().preload(std::move(ahead));
   audio_->holdWork(false);
   if (options_.verbose) {
     logWriter_->write(formatString("pocket-melody: first frame on screen %.1f ms after start",

@@ -62,14 +62,40 @@ SDL_Surface* PictureCache::get(const std::string& path) {
   return place->second;
 }
 
+SDL_Surface* PictureCache::take(const std::string& path) {
+  if (get(path) == nullptr) return nullptr;
+  std::lock_guard lock(mutex_);
+  auto found = surfaces_.find(path);
+  if (found == surfaces_.end() || found->second == nullptr) return nullptr;
+  SDL_Surface* taken = found->second;
+  surfaces_.erase(found);
+  taken_.insert(path);
+  return taken;
+}
+
+void PictureCache::giveBack(const std::string& path, SDL_Surface* surface) {
+  if (surface == nullptr) return;
+  std::lock_guard lock(mutex_);
+  taken_.erase(path);
+  if (preloaded_.count(path) == 0 || !surfaces_.emplace(path, surface).second) {
+    SDL_FreeSurface(surface);
+  }
+}
+
 void PictureCache::preload(std::vector<std::string> paths) {
   waitForPreload();
+  {
+    std::lock_guard lock(mutex_);
+    preloaded_.insert(paths.begin(), paths.end());
+  }
   preloader_ = std::thread([this, paths = std::move(paths)] {
     for (const std::string& path : paths) {
       {
         std::lock_guard lock(mutex_);
-        // Decoded already, or being decoded by whoever asked for it first.
-        if (surfaces_.count(path) != 0 || decoding_.count(path) != 0) continue;
+        // Decoded already, being decoded by whoever asked for it first, or held by a texture.
+        if (surfaces_.count(path) != 0 || decoding_.count(path) != 0 || taken_.count(path) != 0) {
+          continue;
+        }
         decoding_.insert(path);
       }
       SDL_Surface* converted = decode(path);
@@ -99,6 +125,8 @@ void PictureCache::clear() {
   std::lock_guard lock(mutex_);
   for (auto& [path, surface] : surfaces_) SDL_FreeSurface(surface);
   surfaces_.clear();
+  preloaded_.clear();
+  taken_.clear();
 }
 
 PictureCache::~PictureCache() {

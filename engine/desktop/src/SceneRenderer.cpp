@@ -18,12 +18,20 @@ namespace {
 std::atomic<std::uint64_t> nextRendererId{1};
 
 // A picture uploaded to one SDL renderer. SDL frees a renderer's textures with the renderer,
-// so the texture is only destroyed here while the SceneRenderer that made it is alive.
+// so the texture is only destroyed here while the SceneRenderer that made it is alive. On SDL's
+// software renderer the texture holds the picture's only copy of its pixels (a streaming
+// texture, whose pixels can be read back): the picture cache gives it up at the upload and gets
+// it back when the texture goes.
 class UploadedTexture : public engine::TextureBackendData {
  public:
   UploadedTexture(SDL_Texture* texture, std::uint64_t rendererId, std::weak_ptr<int> alive,
-                  bool opaque)
-      : texture_(texture), rendererId_(rendererId), alive_(std::move(alive)), opaque_(opaque) {}
+                  bool opaque, std::string path, bool holdsPixels)
+      : texture_(texture),
+        rendererId_(rendererId),
+        alive_(std::move(alive)),
+        opaque_(opaque),
+        path_(std::move(path)),
+        holdsPixels_(holdsPixels) {}
   bool opaque() const { return opaque_; }
 
   // The picture scaled to the size it is drawn at, so that drawing it is a plain copy of its
@@ -32,12 +40,13 @@ class UploadedTexture : public engine::TextureBackendData {
   // when the size changes, into a texture kept from frame to frame (grown when a larger size
   // comes, never shrunk): a picture that wobbles makes no allocation of its own. Null when the
   // picture cannot be scaled (the caller draws it as it is); `source` is the copy's part.
-  SDL_Texture* scaledTo(SDL_Renderer* renderer, int largest, SDL_Surface* pixels, int w, int h,
-                        SDL_Rect& source) {
+  SDL_Texture* scaledTo(SDL_Renderer* renderer, int largest, int w, int h, SDL_Rect& source) {
     source = {0, 0, w, h};
     if (scaled_ != nullptr && scaledW_ == w && scaledH_ == h) return scaled_;
-    if (pixels == nullptr || w <= 0 || h <= 0) return nullptr;
+    if (w <= 0 || h <= 0) return nullptr;
     if (largest > 0 && (w > largest || h > largest)) return nullptr;
+    Pixels picture(*this);
+    if (picture.surface == nullptr) return nullptr;
     if (scaled_ == nullptr || capacityW_ < w || capacityH_ < h) {
       const int wide = std::max(capacityW_, w);
       const int high = std::max(capacityH_, h);
@@ -55,9 +64,9 @@ class UploadedTexture : public engine::TextureBackendData {
         SDL_CreateRGBSurfaceWithFormatFrom(bytes, w, h, 32, pitch, SDL_PIXELFORMAT_ARGB8888);
     int stretched = -1;
     if (out != nullptr) {
-      SDL_SetSurfaceBlendMode(pixels, SDL_BLENDMODE_NONE);
-      stretched = SDL_SoftStretchLinear(pixels, nullptr, out, nullptr);
-      SDL_SetSurfaceBlendMode(pixels, opaque_ ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+      SDL_SetSurfaceBlendMode(picture.surface, SDL_BLENDMODE_NONE);
+      stretched = SDL_SoftStretchLinear(picture.surface, nullptr, out, nullptr);
+      SDL_SetSurfaceBlendMode(picture.surface, opaque_ ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
       SDL_FreeSurface(out);
     }
     SDL_UnlockTexture(scaled_);
@@ -71,7 +80,10 @@ class UploadedTexture : public engine::TextureBackendData {
     return scaled_;
   }
   ~UploadedTexture() override {
-    if (!alive_.expired()) SDL_DestroyTexture(texture_);
+    if (!alive_.expired()) {
+      if (holdsPixels_) giveBack();
+      SDL_DestroyTexture(texture_);
+    }
     dropScaled();
   }
   SDL_Texture* texture() const { return texture_; }
@@ -80,10 +92,53 @@ class UploadedTexture : public engine::TextureBackendData {
   }
 
  private:
+  // The picture's pixels as a surface for as long as it lives: the texture's own (read back)
+  // where it holds them, else the picture cache's.
+  struct Pixels {
+    explicit Pixels(UploadedTexture& t) : texture(t.holdsPixels_ ? t.texture_ : nullptr) {
+      if (texture == nullptr) {
+        surface = PictureCache::instance().get(t.path_);
+        return;
+      }
+      void* bytes = nullptr;
+      int pitch = 0;
+      int w = 0;
+      int h = 0;
+      if (SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) != 0 ||
+          SDL_LockTexture(texture, nullptr, &bytes, &pitch) != 0) {
+        texture = nullptr;
+        return;
+      }
+      owned = SDL_CreateRGBSurfaceWithFormatFrom(bytes, w, h, 32, pitch, SDL_PIXELFORMAT_ARGB8888);
+      surface = owned;
+    }
+    ~Pixels() {
+      if (owned != nullptr) SDL_FreeSurface(owned);
+      if (texture != nullptr) SDL_UnlockTexture(texture);
+    }
+    Pixels(const Pixels&) = delete;
+    Pixels& operator=(const Pixels&) = delete;
+    SDL_Texture* texture = nullptr;
+    SDL_Surface* owned = nullptr;
+    SDL_Surface* surface = nullptr;
+  };
+
+  // The pixels back to the picture cache, as the picture was decoded.
+  void giveBack() {
+    Pixels picture(*this);
+    if (picture.surface == nullptr) return;
+    SDL_Surface* copy = SDL_ConvertSurfaceFormat(picture.surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (copy == nullptr) return;
+    SDL_SetSurfaceBlendMode(copy, opaque_ ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    PictureCache::instance().giveBack(path_, copy);
+  }
+
   SDL_Texture* texture_;
   std::uint64_t rendererId_;
   std::weak_ptr<int> alive_;
   bool opaque_;
+  std::string path_;
+  bool holdsPixels_;
   SDL_Texture* scaled_ = nullptr;
   int scaledW_ = 0;  // the size the copy holds now, in its top left corner
   int scaledH_ = 0;
@@ -138,6 +193,7 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer, Viewport viewport)
     const int wide = info.max_texture_width;
     const int high = info.max_texture_height;
     largestTexture_ = wide > 0 && high > 0 ? std::min(wide, high) : std::max(wide, high);
+    software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   }
 }
 
@@ -202,9 +258,8 @@ void SceneRenderer::drawSprite(const DamageTracker::Drawn& drawn) {
     SDL_Rect part{0, 0, texture->getPixelsWide(), texture->getPixelsHigh()};
     if (upright->w != part.w || upright->h != part.h) {
       auto* mine = static_cast<UploadedTexture*>(texture->backend.get());
-      if (SDL_Texture* scaled = mine->scaledTo(renderer_, largestTexture_,
-                                               PictureCache::instance().get(texture->getPath()),
-                                               upright->w, upright->h, part)) {
+      if (SDL_Texture* scaled =
+              mine->scaledTo(renderer_, largestTexture_, upright->w, upright->h, part)) {
         source = scaled;
       }  // else SDL scales the picture itself
     }
@@ -264,6 +319,27 @@ SDL_Texture* SceneRenderer::textureFor(Texture& texture) {
     return mine->texture();
   }
   texture.backend.reset();
+  if (software_) {
+    // The texture takes the picture's pixels: the cache gives them up.
+    SDL_Surface* pixels = PictureCache::instance().take(texture.getPath());
+    if (pixels == nullptr) return nullptr;
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    SDL_GetSurfaceBlendMode(pixels, &mode);
+    SDL_Texture* uploaded = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                              SDL_TEXTUREACCESS_STREAMING, pixels->w, pixels->h);
+    if (uploaded == nullptr ||
+        SDL_UpdateTexture(uploaded, nullptr, pixels->pixels, pixels->pitch) != 0) {
+      if (uploaded != nullptr) SDL_DestroyTexture(uploaded);
+      PictureCache::instance().giveBack(texture.getPath(), pixels);
+      return nullptr;
+    }
+    SDL_FreeSurface(pixels);
+    SDL_SetTextureBlendMode(uploaded, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(uploaded, SDL_ScaleModeLinear);
+    texture.backend = std::make_unique<UploadedTexture>(
+        uploaded, id_, alive_, mode == SDL_BLENDMODE_NONE, texture.getPath(), true);
+    return uploaded;
+  }
   SDL_Surface* pixels = PictureCache::instance().get(texture.getPath());
   if (pixels == nullptr) return nullptr;
   SDL_Texture* uploaded = SDL_CreateTextureFromSurface(renderer_, pixels);
@@ -272,8 +348,8 @@ SDL_Texture* SceneRenderer::textureFor(Texture& texture) {
   SDL_GetSurfaceBlendMode(pixels, &mode);
   SDL_SetTextureBlendMode(uploaded, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(uploaded, SDL_ScaleModeLinear);
-  texture.backend =
-      std::make_unique<UploadedTexture>(uploaded, id_, alive_, mode == SDL_BLENDMODE_NONE);
+  texture.backend = std::make_unique<UploadedTexture>(
+      uploaded, id_, alive_, mode == SDL_BLENDMODE_NONE, texture.getPath(), false);
   return uploaded;
 }
 

@@ -32,6 +32,10 @@ class Application {
   // What the game asks of every platform, so that no platform needs to know the game:
   // the short sounds to have decoded before the first touch (the notes first) ...
   virtual std::vector<std::string> soundsToPreload() const { return {}; }
+  // ... whether a picture is worth decoding ahead of its first showing (a platform that
+  // decodes pictures ahead keeps them decoded; one shown only on request, or only once before
+  // anything is decoded ahead, is decoded when shown and let go after) ...
+  virtual bool decodesAhead(const std::string& /*picture*/) const { return true; }
   // ... and the view point that a key of the keyboard taps in the running scene, if any.
   virtual std::optional<Vec2> keyTapPoint(const GameKey& key) const;
   // A key the game acts on itself instead of as a tap (the back key while a question for

@@ -23,6 +23,11 @@ class PictureCache {
   // Decodes these pictures on a worker thread, so that the first visit of a scene only uploads
   // them. A picture the worker cannot read is left for get() to report.
   void preload(std::vector<std::string> paths);
+  // A renderer that keeps the pixels in its own texture takes the picture out of the cache
+  // (one copy of the pixels, not two); when that texture goes it gives a preloaded picture
+  // back (the next visit of its scene decodes nothing), and drops one decoded on demand.
+  SDL_Surface* take(const std::string& path);  // null where get() would be; the caller owns it
+  void giveBack(const std::string& path, SDL_Surface* surface);  // takes ownership
   void waitForPreload();
   std::size_t size();
   // Pictures decoded so far, by get() and by the worker together: each picture once.
@@ -38,6 +43,8 @@ class PictureCache {
   std::condition_variable done_;
   std::map<std::string, SDL_Surface*> surfaces_;  // null: unreadable, already warned
   std::set<std::string> decoding_;                // being decoded now, by get() or the worker
+  std::set<std::string> preloaded_;               // asked for by preload(): kept
+  std::set<std::string> taken_;                   // held by a renderer's texture now
   std::size_t decodes_ = 0;
   std::thread preloader_;
 };

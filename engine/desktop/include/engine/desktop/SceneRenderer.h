@@ -65,6 +65,7 @@ class SceneRenderer : public engine::Renderer {
   std::shared_ptr<int> alive_;  // textures uploaded here check it before freeing themselves
   std::uint64_t spritesDrawn_ = 0;
   int largestTexture_ = 0;
+  bool software_ = false;  // SDL's software renderer: its textures hold the pictures' pixels
 };
 
 }  // namespace engine::desktop
