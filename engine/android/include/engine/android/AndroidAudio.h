@@ -47,7 +47,8 @@ struct AAudioTable {
 };
 
 // The game's sound on a device: the shared mixer service, played through AAudio in its
-// low-latency mode, MP3 and AAC decoded by the NDK's media codec. Neither has a header on this
+// low-latency mode, MP3 and AAC decoded by the NDK's media codec (MediaCodec.h: the short
+// sounds whole, the music and the songs streamed). Neither has a header on this
 // machine: both libraries are loaded when the service starts (libaaudio.so, libmediandk.so),
 // with the few documented functions the service calls declared here, as portable audio
 // libraries do. A device without them (or a run off a device) gets one warning and silence;
@@ -127,10 +128,5 @@ class AndroidAudio : public mixer::MixerAudio {
   bool ending_ = false;
   std::atomic<int> reopens_{0};
 };
-
-// Decodes a file (MP3, the AAC of an MP4) with the NDK's media extractor and codec into the
-// mixer's format at `sampleRate`; null with *error when it cannot.
-std::shared_ptr<const mixer::Pcm> decodeWithMediaCodec(const std::string& path, int sampleRate,
-                                                       std::string* error);
 
 }  // namespace engine::android
