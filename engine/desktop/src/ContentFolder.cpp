@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "engine/Application.h"
+#include "engine/Sprite.h"
+
 #ifndef PMP_CONTENT_DIR
 #define PMP_CONTENT_DIR "content"
 #endif
@@ -67,6 +70,17 @@ std::vector<std::string> contentPictures(const std::string& folder) {
   std::vector<std::string> out;
   for (const auto& path : filesOf(folder, {".png", ".jpg", ".jpeg"})) out.push_back(path.string());
   return out;
+}
+
+std::vector<std::string> picturesToDecodeAhead(const std::string& folder) {
+  std::vector<std::string> ahead;
+  const Application* application = Application::getInstance();
+  for (const std::string& path : contentPictures(folder)) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    if (application != nullptr && !application->decodesAhead(name)) continue;
+    ahead.push_back(Texture::create(name)->getPath());
+  }
+  return ahead;
 }
 
 std::vector<std::string> contentShortSounds(const std::string& folder) {

@@ -6,10 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <thread>
 
-#include "engine/Application.h"
 #include "engine/Content.h"
 #include "engine/FileStore.h"
 #include "engine/Log.h"
@@ -314,13 +312,7 @@ bool DesktopPlatform::frame(double dt) {
 // the sounds. The picture worker starts first.
 void DesktopPlatform::afterFirstFrame() {
   measurement_->firstFrameShown();
-  std::vector<std::string> ahead = contentPictures(content_);
-  if (const Application* application = Application::getInstance()) {
-    std::erase_if(ahead, [application](const std::string& path) {
-      return !application->decodesAhead(std::filesystem::path(path).filename().string());
-    });
-  }
-  PictureCache::instance().preload(std::move(ahead));
+  PictureCache::instance().preload(picturesToDecodeAhead(content_));
   audio_->holdWork(false);
   if (options_.verbose) {
     logWriter_->write(formatString("pocket-melody: first frame on screen %.1f ms after start",

@@ -115,6 +115,12 @@ void PictureCache::waitForPreload() {
   if (preloader_.joinable()) preloader_.join();
 }
 
+bool PictureCache::holds(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  auto found = surfaces_.find(path);
+  return found != surfaces_.end() && found->second != nullptr;
+}
+
 std::size_t PictureCache::size() {
   std::lock_guard lock(mutex_);
   return surfaces_.size();

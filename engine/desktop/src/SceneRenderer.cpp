@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <set>
 
 #include "engine/DrawingOrder.h"
 #include "engine/Scene.h"
@@ -17,6 +18,17 @@ namespace {
 
 std::atomic<std::uint64_t> nextRendererId{1};
 
+class UploadedTexture;
+
+}  // namespace
+
+// The textures of one SceneRenderer that hold their pictures' only pixels.
+struct UploadedPictures {
+  std::set<UploadedTexture*> holding;
+};
+
+namespace {
+
 // A picture uploaded to one SDL renderer. SDL frees a renderer's textures with the renderer,
 // so the texture is only destroyed here while the SceneRenderer that made it is alive. On SDL's
 // software renderer the texture holds the picture's only copy of its pixels (a streaming
@@ -24,14 +36,23 @@ std::atomic<std::uint64_t> nextRendererId{1};
 // it back when the texture goes.
 class UploadedTexture : public engine::TextureBackendData {
  public:
-  UploadedTexture(SDL_Texture* texture, std::uint64_t rendererId, std::weak_ptr<int> alive,
-                  bool opaque, std::string path, bool holdsPixels)
+  UploadedTexture(SDL_Texture* texture, std::uint64_t rendererId,
+                  const std::shared_ptr<UploadedPictures>& alive, bool opaque, std::string path,
+                  bool holdsPixels)
       : texture_(texture),
         rendererId_(rendererId),
-        alive_(std::move(alive)),
+        alive_(alive),
         opaque_(opaque),
         path_(std::move(path)),
-        holdsPixels_(holdsPixels) {}
+        holdsPixels_(holdsPixels) {
+    if (holdsPixels_) alive->holding.insert(this);
+  }
+  // The renderer goes first: the pixels go back to the picture cache while it can read them.
+  void releasePixels() {
+    if (!holdsPixels_) return;
+    giveBack();
+    holdsPixels_ = false;
+  }
   bool opaque() const { return opaque_; }
 
   // The picture scaled to the size it is drawn at, so that drawing it is a plain copy of its
@@ -80,8 +101,11 @@ class UploadedTexture : public engine::TextureBackendData {
     return scaled_;
   }
   ~UploadedTexture() override {
-    if (!alive_.expired()) {
-      if (holdsPixels_) giveBack();
+    if (const std::shared_ptr<UploadedPictures> alive = alive_.lock()) {
+      if (holdsPixels_) {
+        giveBack();
+        alive->holding.erase(this);
+      }
       SDL_DestroyTexture(texture_);
     }
     dropScaled();
@@ -135,7 +159,7 @@ class UploadedTexture : public engine::TextureBackendData {
 
   SDL_Texture* texture_;
   std::uint64_t rendererId_;
-  std::weak_ptr<int> alive_;
+  std::weak_ptr<UploadedPictures> alive_;
   bool opaque_;
   std::string path_;
   bool holdsPixels_;
@@ -169,7 +193,12 @@ bool coversOpaquely(const DamageTracker::Drawn& drawn, const PixelRect& box) {
 
 }  // namespace
 
-SceneRenderer::~SceneRenderer() = default;
+SceneRenderer::~SceneRenderer() {
+  // Each picture whose only pixels a texture here holds goes back to the picture cache (the
+  // textures themselves go with the SDL renderer, after this).
+  const std::set<UploadedTexture*> holding = alive_->holding;
+  for (UploadedTexture* texture : holding) texture->releasePixels();
+}
 
 void SceneRenderer::setViewport(const Viewport& viewport, Size outputPixels) {
   viewport_ = viewport;
@@ -186,7 +215,7 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer, Viewport viewport)
     : renderer_(renderer),
       viewport_(viewport),
       id_(nextRendererId++),
-      alive_(std::make_shared<int>(0)) {
+      alive_(std::make_shared<UploadedPictures>()) {
   damage_.setWholePixels(true);  // upright pictures are drawn to whole pixels
   SDL_RendererInfo info{};
   if (renderer_ != nullptr && SDL_GetRendererInfo(renderer_, &info) == 0) {

@@ -30,6 +30,7 @@ class PictureCache {
   void giveBack(const std::string& path, SDL_Surface* surface);  // takes ownership
   void waitForPreload();
   std::size_t size();
+  bool holds(const std::string& path);  // decoded and here now
   // Pictures decoded so far, by get() and by the worker together: each picture once.
   std::size_t decodeCount() {
     std::lock_guard lock(mutex_);

@@ -27,6 +27,8 @@ using engine::nodeQuadInPixels;
 // opacity multiplied through the parent chain. Pictures are uploaded once per renderer and kept
 // in the texture's backend slot; their decoded pixels stay in the process-wide picture cache.
 // The SDL renderer is not owned and must outlive this object.
+struct UploadedPictures;
+
 class SceneRenderer : public engine::Renderer {
  public:
   SceneRenderer(SDL_Renderer* renderer, Viewport viewport);
@@ -62,7 +64,9 @@ class SceneRenderer : public engine::Renderer {
   bool damageDrawing_ = false;
   bool drewWhole_ = true;
   std::uint64_t id_;
-  std::shared_ptr<int> alive_;  // textures uploaded here check it before freeing themselves
+  // Textures uploaded here check it before freeing themselves; those that hold a picture's
+  // pixels are listed in it, to give them back before the renderer goes.
+  std::shared_ptr<UploadedPictures> alive_;
   std::uint64_t spritesDrawn_ = 0;
   int largestTexture_ = 0;
   bool software_ = false;  // SDL's software renderer: its textures hold the pictures' pixels
