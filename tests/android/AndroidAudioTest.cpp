@@ -1,6 +1,7 @@
 // The device's sound service off a device: without AAudio and the media codec it warns once,
 // plays nothing and still answers the game; and the conversion of what the codec hands over.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -236,7 +237,10 @@ class MediaCodecFake : public ::testing::Test {
  protected:
   void SetUp() override {
     media = &fake;
-    file = (std::filesystem::temp_directory_path() / "pmp-media-fake.mp3").string();
+    // One file a test process: the tests run side by side.
+    file = (std::filesystem::temp_directory_path() /
+            ("pmp-media-fake-" + std::to_string(::getpid()) + ".mp3"))
+               .string();
     std::ofstream(file) << "sound";
   }
   void TearDown() override {
