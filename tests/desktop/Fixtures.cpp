@@ -15,19 +15,6 @@
 
 namespace fixtures {
 
-namespace {
-
-void put16(std::ofstream& out, std::uint16_t v) {
-  const char bytes[2] = {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
-  out.write(bytes, 2);
-}
-void put32(std::ofstream& out, std::uint32_t v) {
-  put16(out, static_cast<std::uint16_t>(v & 0xFFFF));
-  put16(out, static_cast<std::uint16_t>(v >> 16));
-}
-
-}  // namespace
-
 std::string tempDir() {
   static const pmp::test::TempDir dir;
   return dir.path().string();
@@ -51,30 +38,6 @@ std::string writeQuarteredPng(const std::string& name, int w, int h, std::uint32
   const int saved = IMG_SavePNG(surface, path.c_str());
   SDL_FreeSurface(surface);
   if (saved != 0) throw std::runtime_error(SDL_GetError());
-  return path;
-}
-
-std::string writeMonoWav(const std::string& name, int sampleRate,
-                         const std::vector<float>& samples) {
-  const std::string path = tempDir() + "/" + name;
-  std::ofstream out(path, std::ios::binary);
-  const auto bytes = static_cast<std::uint32_t>(samples.size() * 2);
-  out.write("RIFF", 4);
-  put32(out, 36 + bytes);
-  out.write("WAVEfmt ", 8);
-  put32(out, 16);
-  put16(out, 1);  // PCM
-  put16(out, 1);  // mono
-  put32(out, static_cast<std::uint32_t>(sampleRate));
-  put32(out, static_cast<std::uint32_t>(sampleRate * 2));
-  put16(out, 2);
-  put16(out, 16);
-  out.write("data", 4);
-  put32(out, bytes);
-  for (float s : samples) {
-    const long v = std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f);
-    put16(out, static_cast<std::uint16_t>(static_cast<std::int16_t>(v)));
-  }
   return path;
 }
 

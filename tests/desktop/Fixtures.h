@@ -15,10 +15,6 @@ std::string writeQuarteredPng(const std::string& name, int w, int h, std::uint32
                               std::uint32_t topRight, std::uint32_t bottomLeft,
                               std::uint32_t bottomRight);
 
-// A 16-bit PCM WAV file of the given samples (one channel).
-std::string writeMonoWav(const std::string& name, int sampleRate,
-                         const std::vector<float>& samples);
-
 std::vector<float> sine(double frequency, double seconds, int sampleRate, double amplitude,
                         double phase = 0.0);
 
