@@ -20,6 +20,8 @@ namespace {
 constexpr std::int32_t kAAudioFormatPcmFloat = 2;
 constexpr std::int32_t kAAudioPerformanceModeLowLatency = 12;
 constexpr std::int32_t kAAudioCallbackContinue = 0;
+// Not AAudio's: a stream opened at another rate than the one asked for.
+constexpr std::int32_t kOtherRate = 1;
 
 template <class F>
 F symbol(void* library, const char* name) {
@@ -131,7 +133,7 @@ AndroidAudio::Opened AndroidAudio::openStream(const AAudioTable& api, AndroidAud
   if (rate > 0 && streamRate != rate) {
     // A stream at another rate than the mixer's would play every sound off pitch.
     api.close(stream);
-    opened.result = -1;
+    opened.result = kOtherRate;
     return opened;
   }
   opened.stream = stream;
@@ -141,7 +143,13 @@ AndroidAudio::Opened AndroidAudio::openStream(const AAudioTable& api, AndroidAud
 
 void AndroidAudio::startOutput(Opened opened) {
   if (opened.stream == nullptr) {
-    engine::warning("no sound device (AAudio %d): the game plays on silently", opened.result);
+    if (opened.result == kOtherRate) {
+      engine::warning(
+          "the sound device opened at another rate than the game's sounds: the game "
+          "plays on silently");
+    } else {
+      engine::warning("no sound device (AAudio %d): the game plays on silently", opened.result);
+    }
     return;
   }
   AAudioStream* stream = opened.stream;
