@@ -291,26 +291,7 @@ std::shared_ptr<const mixer::Pcm> decodeWithMediaCodec(const MediaTable& media,
                                                        const std::string& path, int sampleRate,
                                                        std::string* error) {
   std::unique_ptr<mixer::SoundStream> stream = openWithMediaCodec(media, path, sampleRate, error);
-  if (stream == nullptr) return nullptr;
-  auto pcm = std::make_shared<mixer::Pcm>();
-  pcm->sampleRate = sampleRate;
-  pcm->channels = stream->channels();
-  const auto width = static_cast<std::size_t>(pcm->channels);
-  constexpr std::size_t kChunk = 4096;
-  for (;;) {
-    const std::size_t at = pcm->samples.size();
-    pcm->samples.resize(at + kChunk * width);
-    const long got = stream->read(pcm->samples.data() + at, kChunk, error);
-    if (got < 0) return nullptr;
-    pcm->samples.resize(at + static_cast<std::size_t>(got) * width);
-    if (got == 0) break;
-  }
-  if (pcm->frames() == 0) {
-    if (error != nullptr) *error = "\"" + path + "\": no sound decoded";
-    return nullptr;
-  }
-  pcm->samples.shrink_to_fit();
-  return pcm;
+  return stream != nullptr ? mixer::readWhole(*stream, sampleRate, path, error) : nullptr;
 }
 
 }  // namespace engine::android

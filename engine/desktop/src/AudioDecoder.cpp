@@ -8,8 +8,6 @@ namespace engine::desktop {
 
 namespace {
 
-constexpr std::size_t kChunkFrames = 4096;
-
 // A SoundFile's float frames as the mixer's 16 bits.
 class FileStream : public mixer::SoundStream {
  public:
@@ -42,25 +40,7 @@ std::unique_ptr<mixer::SoundStream> openAudioStream(const std::string& path, int
 std::shared_ptr<const Pcm> decodeAudioFile(const std::string& path, int sampleRate,
                                            std::string* error) {
   std::unique_ptr<mixer::SoundStream> stream = openAudioStream(path, sampleRate, error);
-  if (stream == nullptr) return nullptr;
-  auto pcm = std::make_shared<Pcm>();
-  pcm->sampleRate = sampleRate;
-  pcm->channels = stream->channels();
-  const auto width = static_cast<std::size_t>(pcm->channels);
-  for (;;) {
-    const std::size_t at = pcm->samples.size();
-    pcm->samples.resize(at + kChunkFrames * width);
-    const long got = stream->read(pcm->samples.data() + at, kChunkFrames, error);
-    if (got < 0) return nullptr;
-    pcm->samples.resize(at + static_cast<std::size_t>(got) * width);
-    if (got == 0) break;
-  }
-  if (pcm->frames() == 0) {
-    if (error != nullptr) *error = "\"" + path + "\": no audio in the file";
-    return nullptr;
-  }
-  pcm->samples.shrink_to_fit();
-  return pcm;
+  return stream != nullptr ? mixer::readWhole(*stream, sampleRate, path, error) : nullptr;
 }
 
 }  // namespace engine::desktop

@@ -31,6 +31,29 @@ std::size_t PcmMusic::read(std::int16_t* out, std::size_t frames) {
   return made;
 }
 
+std::shared_ptr<const Pcm> readWhole(SoundStream& stream, int sampleRate, const std::string& path,
+                                     std::string* error) {
+  constexpr std::size_t kChunk = 4096;
+  auto pcm = std::make_shared<Pcm>();
+  pcm->sampleRate = sampleRate;
+  pcm->channels = stream.channels();
+  const auto width = static_cast<std::size_t>(pcm->channels);
+  for (;;) {
+    const std::size_t at = pcm->samples.size();
+    pcm->samples.resize(at + kChunk * width);
+    const long got = stream.read(pcm->samples.data() + at, kChunk, error);
+    if (got < 0) return nullptr;
+    pcm->samples.resize(at + static_cast<std::size_t>(got) * width);
+    if (got == 0) break;
+  }
+  if (pcm->frames() == 0) {
+    if (error != nullptr) *error = "\"" + path + "\": no sound in the file";
+    return nullptr;
+  }
+  pcm->samples.shrink_to_fit();
+  return pcm;
+}
+
 StreamedMusic::StreamedMusic(int channels, std::size_t capacityFrames)
     : channels_(channels == 1 ? 1 : 2),
       capacity_(std::max<std::size_t>(capacityFrames, 1)),

@@ -63,6 +63,12 @@ class SoundStream {
   virtual bool rewind(std::string* error) = 0;
 };
 
+// A stream read to its end: the whole sound in the mixer's format at `sampleRate` (the rate
+// the stream was opened at). Null with *error (naming `path`) on a fault, or when it holds no
+// frame.
+std::shared_ptr<const Pcm> readWhole(SoundStream& stream, int sampleRate, const std::string& path,
+                                     std::string* error);
+
 // A track read a little ahead of the mixer: a ring of frames that one thread (the streamer,
 // never the mixing one) fills as the mixing thread empties it, without a lock between them.
 class StreamedMusic : public MusicSource {
