@@ -89,8 +89,9 @@ void ParentsCorner::Show() {
   Corner_EveryFinger_Switch->setTexture(SwitchPicture(settings_.EveryFinger()));
   // What the parent asked for, while the system asks them to confirm; the system's own state
   // when the corner opens.
-  if (pin_ != nullptr)
+  if (pin_ != nullptr) {
     Corner_Pin_Switch->setTexture(SwitchPicture(pinAsked_.value_or(pin_->pinned())));
+  }
   const float level = settings_.Volume();
   Corner_Volume->setTexture(level > 0.0f ? "Corner_Volume.png" : "Corner_Volume_Off.png");
   // The bars up to the step nearest the level stored (in decibels, as the ear hears it); none
