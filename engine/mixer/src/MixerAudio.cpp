@@ -36,21 +36,25 @@ void MixerAudio::stopWorker() {
   if (streamer_.joinable()) streamer_.join();
 }
 
-std::shared_ptr<const Pcm> MixerAudio::decode(const std::string& file) {
-  {
-    std::lock_guard lock(cacheMutex_);
-    if (failed_.count(file) != 0) return nullptr;
+bool MixerAudio::failedBefore(const std::string& file) {
+  std::lock_guard lock(cacheMutex_);
+  return failed_.count(file) != 0;
+}
+
+void MixerAudio::failed(const std::string& file, const std::string& error) {
+  std::lock_guard lock(cacheMutex_);
+  if (failed_.insert(file).second) {
+    engine::warning("cannot play sound %s: it stays silent", error.c_str());
   }
+}
+
+std::shared_ptr<const Pcm> MixerAudio::decode(const std::string& file) {
+  if (failedBefore(file)) return nullptr;
   std::string error;
   ++decodes_;
   auto pcm = decoder_ ? decoder_(engine::contentPath(file), sampleRate_, &error) : nullptr;
   if (!decoder_) error = file + ": no decoder";
-  if (pcm == nullptr) {
-    std::lock_guard lock(cacheMutex_);
-    if (failed_.insert(file).second) {
-      engine::warning("cannot play sound %s: it stays silent", error.c_str());
-    }
-  }
+  if (pcm == nullptr) failed(file, error);
   return pcm;
 }
 
@@ -220,17 +224,11 @@ void MixerAudio::work() {
 // The stream is read ahead before the mixer gets it, so that its first block plays at once.
 std::shared_ptr<MusicSource> MixerAudio::openMusic(const std::string& file, bool loop,
                                                    std::uint64_t generation) {
-  {
-    std::lock_guard lock(cacheMutex_);
-    if (failed_.count(file) != 0) return nullptr;
-  }
+  if (failedBefore(file)) return nullptr;
   std::string error;
   std::unique_ptr<SoundStream> opened = opener_(engine::contentPath(file), sampleRate_, &error);
   if (opened == nullptr) {
-    std::lock_guard lock(cacheMutex_);
-    if (failed_.insert(file).second) {
-      engine::warning("cannot play sound %s: it stays silent", error.c_str());
-    }
+    failed(file, error);
     return nullptr;
   }
   const auto ahead = static_cast<std::size_t>(kStreamAheadSeconds * sampleRate_);

@@ -66,7 +66,7 @@ class MixerAudio : public engine::AudioEngine {
   bool isCached(const std::string& file);
   // Files decoded so far, on any thread: a struck note must not add one.
   std::size_t decodeCount() const { return decodes_.load(); }
-  // Frames streamed into the music so far, and how often its stream was rewound (tests).
+  // Frames streamed into the music so far (tests).
   std::size_t streamedFrames() const { return streamed_.load(); }
   AudioMixer& mixer() { return mixer_; }
 
@@ -78,8 +78,10 @@ class MixerAudio : public engine::AudioEngine {
   void stopWorker();
 
  private:
-  std::shared_ptr<const Pcm> effect(const std::string& file);  // decodes on a cache miss
-  std::shared_ptr<const Pcm> decode(const std::string& file);  // warns once per failing file
+  std::shared_ptr<const Pcm> effect(const std::string& file);      // decodes on a cache miss
+  std::shared_ptr<const Pcm> decode(const std::string& file);      // warns once per failing file
+  bool failedBefore(const std::string& file);                      // it is silent: not tried again
+  void failed(const std::string& file, const std::string& error);  // warned once a file
   void work();
   // The music's stream: opened and filled on the worker, handed to the streamer.
   std::shared_ptr<MusicSource> openMusic(const std::string& file, bool loop,
