@@ -6,9 +6,9 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
-#include <type_traits>
 #include <vector>
 
+#include "LoadedSymbol.h"
 #include "engine/Log.h"
 #include "engine/android/MediaCodec.h"
 
@@ -23,11 +23,6 @@ constexpr std::int32_t kAAudioCallbackContinue = 0;
 // Not AAudio's: a stream opened at another rate than the one asked for.
 constexpr std::int32_t kOtherRate = 1;
 
-template <class F>
-F symbol(void* library, const char* name) {
-  return library != nullptr ? reinterpret_cast<F>(::dlsym(library, name)) : nullptr;
-}
-
 }  // namespace
 
 bool AAudioTable::complete() const {
@@ -39,25 +34,22 @@ bool AAudioTable::complete() const {
 AAudioTable AAudioTable::load() {
   static void* library = ::dlopen("libaaudio.so", RTLD_NOW | RTLD_LOCAL);
   AAudioTable t;
-  const auto get = [](auto& slot, const char* name) {
-    slot = symbol<std::remove_reference_t<decltype(slot)>>(library, name);
-  };
-  get(t.createBuilder, "AAudio_createStreamBuilder");
-  get(t.setFormat, "AAudioStreamBuilder_setFormat");
-  get(t.setChannels, "AAudioStreamBuilder_setChannelCount");
-  get(t.setRate, "AAudioStreamBuilder_setSampleRate");
-  get(t.setMode, "AAudioStreamBuilder_setPerformanceMode");
-  get(t.setCallback, "AAudioStreamBuilder_setDataCallback");
-  get(t.setErrorCallback, "AAudioStreamBuilder_setErrorCallback");
-  get(t.open, "AAudioStreamBuilder_openStream");
-  get(t.deleteBuilder, "AAudioStreamBuilder_delete");
-  get(t.start, "AAudioStream_requestStart");
-  get(t.pause, "AAudioStream_requestPause");
-  get(t.stop, "AAudioStream_requestStop");
-  get(t.close, "AAudioStream_close");
-  get(t.burst, "AAudioStream_getFramesPerBurst");
-  get(t.setBuffer, "AAudioStream_setBufferSizeInFrames");
-  get(t.rate, "AAudioStream_getSampleRate");
+  loadSymbol(library, t.createBuilder, "AAudio_createStreamBuilder");
+  loadSymbol(library, t.setFormat, "AAudioStreamBuilder_setFormat");
+  loadSymbol(library, t.setChannels, "AAudioStreamBuilder_setChannelCount");
+  loadSymbol(library, t.setRate, "AAudioStreamBuilder_setSampleRate");
+  loadSymbol(library, t.setMode, "AAudioStreamBuilder_setPerformanceMode");
+  loadSymbol(library, t.setCallback, "AAudioStreamBuilder_setDataCallback");
+  loadSymbol(library, t.setErrorCallback, "AAudioStreamBuilder_setErrorCallback");
+  loadSymbol(library, t.open, "AAudioStreamBuilder_openStream");
+  loadSymbol(library, t.deleteBuilder, "AAudioStreamBuilder_delete");
+  loadSymbol(library, t.start, "AAudioStream_requestStart");
+  loadSymbol(library, t.pause, "AAudioStream_requestPause");
+  loadSymbol(library, t.stop, "AAudioStream_requestStop");
+  loadSymbol(library, t.close, "AAudioStream_close");
+  loadSymbol(library, t.burst, "AAudioStream_getFramesPerBurst");
+  loadSymbol(library, t.setBuffer, "AAudioStream_setBufferSizeInFrames");
+  loadSymbol(library, t.rate, "AAudioStream_getSampleRate");
   return t;
 }
 

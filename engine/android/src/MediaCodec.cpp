@@ -10,44 +10,41 @@
 #include <cmath>
 #include <vector>
 
+#include "LoadedSymbol.h"
+
 namespace engine::android {
 
 namespace {
 
-template <class F>
-void load(void* library, F& slot, const char* name) {
-  slot = library != nullptr ? reinterpret_cast<F>(::dlsym(library, name)) : nullptr;
-}
-
 MediaTable loadDevice() {
   void* library = ::dlopen("libmediandk.so", RTLD_NOW | RTLD_LOCAL);
   MediaTable t;
-  load(library, t.extractorNew, "AMediaExtractor_new");
-  load(library, t.setFd, "AMediaExtractor_setDataSourceFd");
-  load(library, t.trackCount, "AMediaExtractor_getTrackCount");
-  load(library, t.trackFormat, "AMediaExtractor_getTrackFormat");
-  load(library, t.selectTrack, "AMediaExtractor_selectTrack");
-  load(library, t.readSample, "AMediaExtractor_readSampleData");
-  load(library, t.sampleTime, "AMediaExtractor_getSampleTime");
-  load(library, t.advance, "AMediaExtractor_advance");
-  load(library, t.seekTo, "AMediaExtractor_seekTo");
-  load(library, t.extractorDelete, "AMediaExtractor_delete");
-  load(library, t.getString, "AMediaFormat_getString");
-  load(library, t.getInt32, "AMediaFormat_getInt32");
-  load(library, t.formatDelete, "AMediaFormat_delete");
-  load(library, t.createDecoder, "AMediaCodec_createDecoderByType");
-  load(library, t.configure, "AMediaCodec_configure");
-  load(library, t.start, "AMediaCodec_start");
-  load(library, t.stop, "AMediaCodec_stop");
-  load(library, t.flush, "AMediaCodec_flush");
-  load(library, t.codecDelete, "AMediaCodec_delete");
-  load(library, t.dequeueInput, "AMediaCodec_dequeueInputBuffer");
-  load(library, t.inputBuffer, "AMediaCodec_getInputBuffer");
-  load(library, t.queueInput, "AMediaCodec_queueInputBuffer");
-  load(library, t.dequeueOutput, "AMediaCodec_dequeueOutputBuffer");
-  load(library, t.outputBuffer, "AMediaCodec_getOutputBuffer");
-  load(library, t.releaseOutput, "AMediaCodec_releaseOutputBuffer");
-  load(library, t.outputFormat, "AMediaCodec_getOutputFormat");
+  loadSymbol(library, t.extractorNew, "AMediaExtractor_new");
+  loadSymbol(library, t.setFd, "AMediaExtractor_setDataSourceFd");
+  loadSymbol(library, t.trackCount, "AMediaExtractor_getTrackCount");
+  loadSymbol(library, t.trackFormat, "AMediaExtractor_getTrackFormat");
+  loadSymbol(library, t.selectTrack, "AMediaExtractor_selectTrack");
+  loadSymbol(library, t.readSample, "AMediaExtractor_readSampleData");
+  loadSymbol(library, t.sampleTime, "AMediaExtractor_getSampleTime");
+  loadSymbol(library, t.advance, "AMediaExtractor_advance");
+  loadSymbol(library, t.seekTo, "AMediaExtractor_seekTo");
+  loadSymbol(library, t.extractorDelete, "AMediaExtractor_delete");
+  loadSymbol(library, t.getString, "AMediaFormat_getString");
+  loadSymbol(library, t.getInt32, "AMediaFormat_getInt32");
+  loadSymbol(library, t.formatDelete, "AMediaFormat_delete");
+  loadSymbol(library, t.createDecoder, "AMediaCodec_createDecoderByType");
+  loadSymbol(library, t.configure, "AMediaCodec_configure");
+  loadSymbol(library, t.start, "AMediaCodec_start");
+  loadSymbol(library, t.stop, "AMediaCodec_stop");
+  loadSymbol(library, t.flush, "AMediaCodec_flush");
+  loadSymbol(library, t.codecDelete, "AMediaCodec_delete");
+  loadSymbol(library, t.dequeueInput, "AMediaCodec_dequeueInputBuffer");
+  loadSymbol(library, t.inputBuffer, "AMediaCodec_getInputBuffer");
+  loadSymbol(library, t.queueInput, "AMediaCodec_queueInputBuffer");
+  loadSymbol(library, t.dequeueOutput, "AMediaCodec_dequeueOutputBuffer");
+  loadSymbol(library, t.outputBuffer, "AMediaCodec_getOutputBuffer");
+  loadSymbol(library, t.releaseOutput, "AMediaCodec_releaseOutputBuffer");
+  loadSymbol(library, t.outputFormat, "AMediaCodec_getOutputFormat");
   return t;
 }
 
