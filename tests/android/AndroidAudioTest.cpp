@@ -58,35 +58,6 @@ TEST(AndroidAudio, OffADeviceItWarnsOnceAndAnswersTheGameSilently) {
   EXPECT_EQ(decoderLines, 2u);
 }
 
-// What the media codec hands over (16-bit, any rate and channels) in the mixer's format.
-TEST(PcmFrom16Bit, ResamplesAndKeepsMonoMono) {
-  constexpr int kRate = 44100;
-  std::vector<std::int16_t> sine(kRate);
-  for (int i = 0; i < kRate; ++i) {
-    sine[static_cast<std::size_t>(i)] =
-        static_cast<std::int16_t>(16000 * std::sin(2 * M_PI * 1000.0 * i / kRate));
-  }
-  const engine::mixer::Pcm mono =
-      engine::mixer::pcmFrom16Bit(sine.data(), sine.size(), 1, kRate, 48000);
-  EXPECT_EQ(mono.channels, 1);
-  EXPECT_EQ(mono.sampleRate, 48000);
-  EXPECT_NEAR(static_cast<double>(mono.frames()), 48000.0, 2.0);
-  int crossings = 0;
-  for (std::size_t i = 1; i < mono.samples.size(); ++i) {
-    crossings += mono.samples[i - 1] < 0 && mono.samples[i] >= 0 ? 1 : 0;
-  }
-  EXPECT_NEAR(crossings, 1000, 2) << "still 1 kHz at the new rate";
-  // Six channels become the first two, in order.
-  const std::vector<std::int16_t> six = {100, 200, 300, 400, 500, 600,
-                                         110, 210, 310, 410, 510, 610};
-  const engine::mixer::Pcm stereo = engine::mixer::pcmFrom16Bit(six.data(), 2, 6, 48000, 48000);
-  ASSERT_EQ(stereo.samples.size(), 4u);
-  EXPECT_EQ(stereo.samples[0], 100);
-  EXPECT_EQ(stereo.samples[1], 200);
-  EXPECT_EQ(stereo.samples[3], 210);
-  EXPECT_TRUE(engine::mixer::pcmFrom16Bit(nullptr, 0, 2, 48000, 48000).samples.empty());
-}
-
 // --- a fake of the NDK's media: an extractor over a file of PCM packets, a codec that hands
 // each packet back as it came, in the order a device's does ---------------------------------
 
@@ -222,14 +193,21 @@ MediaTable fakeMedia() {
 }
 
 // A mono file of `frames` frames, each its own number, in packets of an MP3 frame's 1152.
+// The fake file: interleaved frames of fake.channels, in packets of an MP3 frame's 1152.
+void packetsFrom(FakeMedia& fake, const std::vector<std::int16_t>& samples) {
+  const auto width = static_cast<std::size_t>(fake.channels);
+  for (std::size_t at = 0; at < samples.size(); at += 1152 * width) {
+    fake.packets.emplace_back(
+        samples.begin() + static_cast<std::ptrdiff_t>(at),
+        samples.begin() + static_cast<std::ptrdiff_t>(std::min(at + 1152 * width, samples.size())));
+  }
+}
+
+// A mono file of `frames` frames, each its own number.
 std::vector<std::int16_t> packetsOf(FakeMedia& fake, std::size_t frames) {
   std::vector<std::int16_t> signal(frames);
   for (std::size_t i = 0; i < frames; ++i) signal[i] = static_cast<std::int16_t>(i % 20000);
-  for (std::size_t at = 0; at < frames; at += 1152) {
-    fake.packets.emplace_back(
-        signal.begin() + static_cast<std::ptrdiff_t>(at),
-        signal.begin() + static_cast<std::ptrdiff_t>(std::min(at + 1152, frames)));
-  }
+  packetsFrom(fake, signal);
   return signal;
 }
 
@@ -271,6 +249,44 @@ TEST_F(MediaCodecFake, AWholeDecodeDropsThePrimingAndThePaddingAndResamples) {
     const double expected = 529 + at;
     EXPECT_NEAR(pcm->samples[i], expected, 1.0) << i;
   }
+}
+
+// What the codec hands over (16-bit, any rate and channels) in the mixer's format: a second
+// of 1 kHz at 44.1 kHz is still 1 kHz at 48 kHz, mono stays mono, and six channels become the
+// first two, in order.
+TEST_F(MediaCodecFake, WhatTheCodecGivesIsResampledAndKeepsMonoMono) {
+  constexpr int kRate = 44100;
+  std::vector<std::int16_t> sine(kRate);
+  for (int i = 0; i < kRate; ++i) {
+    sine[static_cast<std::size_t>(i)] =
+        static_cast<std::int16_t>(16000 * std::sin(2 * M_PI * 1000.0 * i / kRate));
+  }
+  packetsFrom(fake, sine);
+  std::string error;
+  auto mono = engine::android::decodeWithMediaCodec(table, file, 48000, &error);
+  ASSERT_NE(mono, nullptr) << error;
+  EXPECT_EQ(mono->channels, 1);
+  EXPECT_EQ(mono->sampleRate, 48000);
+  EXPECT_NEAR(static_cast<double>(mono->frames()), 48000.0, 2.0);
+  int crossings = 0;
+  for (std::size_t i = 1; i < mono->samples.size(); ++i) {
+    crossings += mono->samples[i - 1] < 0 && mono->samples[i] >= 0 ? 1 : 0;
+  }
+  EXPECT_NEAR(crossings, 1000, 2) << "still 1 kHz at the new rate";
+
+  FakeMedia six;
+  six.channels = 6;
+  six.rate = 48000;
+  packetsFrom(six, {100, 200, 300, 400, 500, 600, 110, 210, 310, 410, 510, 610});
+  media = &six;
+  auto stereo = engine::android::decodeWithMediaCodec(table, file, 48000, &error);
+  media = &fake;
+  ASSERT_NE(stereo, nullptr) << error;
+  ASSERT_EQ(stereo->channels, 2);
+  ASSERT_EQ(stereo->samples.size(), 4u);
+  EXPECT_EQ(stereo->samples[0], 100);
+  EXPECT_EQ(stereo->samples[1], 200);
+  EXPECT_EQ(stereo->samples[3], 210);
 }
 
 // Streamed: the same frames read in blocks of any size, and after a rewind (a loop) the first

@@ -6,34 +6,6 @@
 
 namespace engine::mixer {
 
-Pcm pcmFrom16Bit(const std::int16_t* samples, std::size_t frames, int channels, int rate,
-                 int targetRate) {
-  Pcm pcm;
-  pcm.sampleRate = targetRate;
-  pcm.channels = channels == 1 ? 1 : 2;
-  if (samples == nullptr || frames == 0 || channels <= 0 || rate <= 0 || targetRate <= 0) {
-    return pcm;
-  }
-  const auto in = [&](std::size_t frame, int channel) {
-    const int c = channels == 1 ? 0 : channel;
-    return fromPcm16(
-        samples[frame * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)]);
-  };
-  const double step = static_cast<double>(rate) / targetRate;
-  const auto outFrames = static_cast<std::size_t>(static_cast<double>(frames) / step);
-  pcm.samples.reserve(outFrames * static_cast<std::size_t>(pcm.channels));
-  for (std::size_t i = 0; i < outFrames; ++i) {
-    const double at = static_cast<double>(i) * step;
-    const auto left = static_cast<std::size_t>(at);
-    const std::size_t right = std::min(left + 1, frames - 1);
-    const auto weight = static_cast<float>(at - static_cast<double>(left));
-    for (int c = 0; c < pcm.channels; ++c) {
-      pcm.samples.push_back(toPcm16(in(left, c) * (1.0f - weight) + in(right, c) * weight));
-    }
-  }
-  return pcm;
-}
-
 AudioMixer::AudioMixer(int sampleRate)
     : sampleRate_(sampleRate),
       fadeStep_(1.0f / std::max(1.0f, static_cast<float>(kFadeSeconds * sampleRate))),

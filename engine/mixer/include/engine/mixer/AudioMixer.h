@@ -10,12 +10,6 @@
 
 namespace engine::mixer {
 
-// Sound as a decoder hands it over, 16-bit interleaved, made into the mixer's format: mono
-// kept mono and anything else made stereo (the first two channels), resampled linearly from
-// `rate` to `targetRate` (a decoder that cannot resample itself: the NDK's media codec).
-Pcm pcmFrom16Bit(const std::int16_t* samples, std::size_t frames, int channels, int rate,
-                 int targetRate);
-
 // Mixes the playing effects and the background music into interleaved stereo float. The game
 // thread posts requests; mix() (the audio callback, or a test feeding a buffer) takes them at
 // the start of the next block, so a sound asked for before a block starts in that block.
