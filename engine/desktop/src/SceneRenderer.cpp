@@ -175,6 +175,18 @@ class UploadedTexture : public engine::TextureBackendData {
   }
 };
 
+// The picture's pixels in a streaming texture, whose pixels can be read back; null on failure.
+SDL_Texture* readableCopy(SDL_Renderer* renderer, const SDL_Surface* pixels) {
+  SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                           SDL_TEXTUREACCESS_STREAMING, pixels->w, pixels->h);
+  if (texture != nullptr &&
+      SDL_UpdateTexture(texture, nullptr, pixels->pixels, pixels->pitch) != 0) {
+    SDL_DestroyTexture(texture);
+    return nullptr;
+  }
+  return texture;
+}
+
 bool opaqueTexture(const Texture& texture) {
   const auto* mine = dynamic_cast<const UploadedTexture*>(texture.backend.get());
   return mine != nullptr && mine->opaque();
@@ -348,37 +360,27 @@ SDL_Texture* SceneRenderer::textureFor(Texture& texture) {
     return mine->texture();
   }
   texture.backend.reset();
+  const std::string& path = texture.getPath();
+  // On the software renderer the texture takes the picture's pixels: the cache gives them up.
+  PictureCache& cache = PictureCache::instance();
+  SDL_Surface* pixels = software_ ? cache.take(path) : cache.get(path);
+  if (pixels == nullptr) return nullptr;
+  SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+  SDL_GetSurfaceBlendMode(pixels, &mode);
+  SDL_Texture* uploaded =
+      software_ ? readableCopy(renderer_, pixels) : SDL_CreateTextureFromSurface(renderer_, pixels);
   if (software_) {
-    // The texture takes the picture's pixels: the cache gives them up.
-    SDL_Surface* pixels = PictureCache::instance().take(texture.getPath());
-    if (pixels == nullptr) return nullptr;
-    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
-    SDL_GetSurfaceBlendMode(pixels, &mode);
-    SDL_Texture* uploaded = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                              SDL_TEXTUREACCESS_STREAMING, pixels->w, pixels->h);
-    if (uploaded == nullptr ||
-        SDL_UpdateTexture(uploaded, nullptr, pixels->pixels, pixels->pitch) != 0) {
-      if (uploaded != nullptr) SDL_DestroyTexture(uploaded);
-      PictureCache::instance().giveBack(texture.getPath(), pixels);
+    if (uploaded == nullptr) {
+      cache.giveBack(path, pixels);
       return nullptr;
     }
     SDL_FreeSurface(pixels);
-    SDL_SetTextureBlendMode(uploaded, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(uploaded, SDL_ScaleModeLinear);
-    texture.backend = std::make_unique<UploadedTexture>(
-        uploaded, id_, alive_, mode == SDL_BLENDMODE_NONE, texture.getPath(), true);
-    return uploaded;
   }
-  SDL_Surface* pixels = PictureCache::instance().get(texture.getPath());
-  if (pixels == nullptr) return nullptr;
-  SDL_Texture* uploaded = SDL_CreateTextureFromSurface(renderer_, pixels);
   if (uploaded == nullptr) return nullptr;
-  SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
-  SDL_GetSurfaceBlendMode(pixels, &mode);
   SDL_SetTextureBlendMode(uploaded, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(uploaded, SDL_ScaleModeLinear);
-  texture.backend = std::make_unique<UploadedTexture>(
-      uploaded, id_, alive_, mode == SDL_BLENDMODE_NONE, texture.getPath(), false);
+  texture.backend = std::make_unique<UploadedTexture>(uploaded, id_, alive_,
+                                                      mode == SDL_BLENDMODE_NONE, path, software_);
   return uploaded;
 }
 
