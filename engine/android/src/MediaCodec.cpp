@@ -117,12 +117,9 @@ class MediaCodecStream : public mixer::SoundStream {
   long read(std::int16_t* out, std::size_t frames, std::string* error) override {
     const auto width = static_cast<std::size_t>(outChannels_);
     const double step = static_cast<double>(rate_) / targetRate_;
-    const auto padding = static_cast<std::size_t>(padding_);
     std::size_t made = 0;
     while (made < frames) {
-      const std::size_t have = decoded_.size() / width;
-      // The padding at the end is held back until the end shows where it is.
-      const std::size_t usable = have > padding ? have - padding : 0;
+      const std::size_t usable = usableFrames();
       const auto left = static_cast<std::size_t>(position_);
       if (left + 1 < usable || (outputDone_ && left < usable)) {
         const std::size_t right = std::min(left + 1, usable - 1);
@@ -155,10 +152,7 @@ class MediaCodecStream : public mixer::SoundStream {
       return fail(error, "cannot go back to the start");
     }
     // The position goes on from where the last frame left it: no seam but the file's own.
-    const std::size_t have = decoded_.size() / static_cast<std::size_t>(outChannels_);
-    const auto padding = static_cast<std::size_t>(padding_);
-    const std::size_t usable = have > padding ? have - padding : 0;
-    position_ = std::max(0.0, position_ - static_cast<double>(usable));
+    position_ = std::max(0.0, position_ - static_cast<double>(usableFrames()));
     decoded_.clear();
     inputDone_ = false;
     outputDone_ = false;
@@ -171,6 +165,14 @@ class MediaCodecStream : public mixer::SoundStream {
   bool fail(std::string* error, const std::string& why) const {
     if (error != nullptr) *error = "\"" + path_ + "\": " + why;
     return false;
+  }
+
+  // The frames decoded so far that play: the padding at the end is held back until the end
+  // shows where it is.
+  std::size_t usableFrames() const {
+    const std::size_t have = decoded_.size() / static_cast<std::size_t>(outChannels_);
+    const auto padding = static_cast<std::size_t>(padding_);
+    return have > padding ? have - padding : 0;
   }
 
   // One turn of the codec: a sample in while there are, a buffer out when one is ready.
