@@ -14,7 +14,6 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -375,9 +374,7 @@ class AndroidPlatform : public Platform {
     const Size pixels{static_cast<float>(width), static_cast<float>(height)};
     // Laid out for the part of the screen inside the insets (known before the first window
     // on a device; a later change fits the same layout into the new ones).
-    const Size inside{std::max(pixels.width - insets_.left - insets_.right, 1.0f),
-                      std::max(pixels.height - insets_.top - insets_.bottom, 1.0f)};
-    if (!engine_->launched() || view_.width <= 0) view_ = inside;
+    if (!engine_->launched() || view_.width <= 0) view_ = insets_.inside(pixels);
     engine_->resized(pixels, insets_);
   }
 

@@ -4,12 +4,16 @@
 
 namespace engine {
 
+Size Insets::inside(Size pixels) const {
+  return {std::max(pixels.width - left - right, 1.0f),
+          std::max(pixels.height - top - bottom, 1.0f)};
+}
+
 Viewport Viewport::fit(Size scenePoints, Size outputPixels, Insets safe) {
   Viewport viewport;
   viewport.points = scenePoints;
   if (scenePoints.width <= 0.0f || scenePoints.height <= 0.0f) return viewport;
-  const Size inside{std::max(outputPixels.width - safe.left - safe.right, 1.0f),
-                    std::max(outputPixels.height - safe.top - safe.bottom, 1.0f)};
+  const Size inside = safe.inside(outputPixels);
   viewport.pixelsPerPoint =
       std::min(inside.width / scenePoints.width, inside.height / scenePoints.height);
   viewport.offset = {

@@ -15,6 +15,8 @@ struct Insets {
   float right = 0.0f;
   float bottom = 0.0f;
   friend bool operator==(const Insets&, const Insets&) = default;
+  // What of an output of `pixels` lies inside (at least a pixel each way).
+  Size inside(Size pixels) const;
 };
 
 struct Viewport {
