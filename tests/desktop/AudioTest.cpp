@@ -482,4 +482,48 @@ TEST_F(GameSound, MusicStateFollowsTheRequestsAndAMissingFileWarnsOnce) {
   EXPECT_EQ(warnings.count, 2);  // one per missing file
 }
 
+// A rhyme's song damaged on a disk or cut by a failed copy, tapped on its card: each of the
+// damages that once hung the reader, asked it for gigabytes or read past its buffers is one
+// warning naming the file, and the song stays silent. (Under the sanitizers this also shows that
+// nothing is read out of bounds.)
+TEST_F(GameSound, ADamagedSongIsOneWarningNamingItAndSilence) {
+  std::vector<std::filesystem::path> damaged;
+  for (const auto& entry : std::filesystem::directory_iterator(PMP_SOUND_CORPUS)) {
+    if (entry.path().filename().string().rfind("damage-", 0) == 0) damaged.push_back(entry.path());
+  }
+  ASSERT_GE(damaged.size(), 4u);
+  struct Warnings : engine::EngineObserver {
+    std::vector<std::string> texts;
+    void onWarning(const std::string& text) override { texts.push_back(text); }
+  } warnings;
+  engine::setObserver(&warnings);
+  for (const auto& file : damaged) {
+    const std::string folder = fixtures::tempDir() + "/damaged-" + file.stem().string();
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(file, folder + "/Ring_a_ring_o_roses.mp4",
+                               std::filesystem::copy_options::overwrite_existing);
+    engine::setContentRoot(folder);
+    warnings.texts.clear();
+    // A service of its own for each (a file that failed once is not tried again by name).
+    audio = std::make_unique<engine::desktop::DesktopAudio>(
+        engine::desktop::DesktopAudio::Options{kRate, kPeriod, false});
+    engine::AudioEngine::setInstance(audio.get());
+    audio->playBackgroundMusic("Ring_a_ring_o_roses.mp4", false);
+    audio->waitUntilIdle();
+    std::vector<float> block(kPeriod * 2);
+    float loudest = 0.0f;
+    for (int i = 0; i < 40; ++i) {
+      audio->mixer().mix(block.data(), kPeriod);
+      loudest = std::max(loudest, peak(block));
+    }
+    audio->stopBackgroundMusic(true);
+    EXPECT_EQ(loudest, 0.0f) << file.filename();
+    ASSERT_EQ(warnings.texts.size(), 1u) << file.filename();
+    EXPECT_NE(warnings.texts[0].find(folder + "/Ring_a_ring_o_roses.mp4"), std::string::npos)
+        << warnings.texts[0];
+  }
+  engine::setObserver(nullptr);
+  engine::setContentRoot(PMP_CONTENT_DIR);
+}
+
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -397,12 +399,77 @@ TEST_F(FileStoreTest, ATemporaryFileLeftByAKilledRunIsRemovedAtStart) {
   std::ofstream(path_ + ".tmp", std::ios::binary) << kHead << "SoundOn=fa";
   std::ofstream(path_ + ".tmp.a1B2c3", std::ios::binary) << kHead << "SoundOn=fa";
   std::ofstream(path_ + ".tmp.notes", std::ios::binary) << "not ours";  // not a flush's name
+  // Left a while ago, as a killed run leaves them (one made this instant may be a flush of
+  // another toy's about to lock it).
+  const auto past = fs::file_time_type::clock::now() - std::chrono::minutes(1);
+  for (const char* left : {".tmp", ".tmp.a1B2c3", ".tmp.notes"}) {
+    fs::last_write_time(path_ + left, past);
+  }
   engine::FileStore store(path_);
   EXPECT_FALSE(fs::exists(path_ + ".tmp"));
   EXPECT_FALSE(fs::exists(path_ + ".tmp.a1B2c3"));
   EXPECT_TRUE(fs::exists(path_ + ".tmp.notes"));
   EXPECT_TRUE(store.getBoolForKey("SoundOn", false));
   EXPECT_TRUE(recorder_.warnings.empty());
+}
+
+// Two toys on one store: one flushing again and again while others start on it (each start
+// clears what killed runs left). No flush of the first may lose its temporary to a start, and
+// every start finds the file.
+TEST_F(FileStoreTest, ATemporaryAnotherToyIsWritingIsLeftAloneByAStart) {
+  engine::FileStore writer(path_);
+  writer.setFloatForKey("Count", 0.0f);
+  writer.flush();
+  ASSERT_TRUE(writer.lastFlushSucceeded());
+  constexpr int kStarters = 6;
+  constexpr int kStartsEach = 500;
+  std::vector<pid_t> starters;
+  for (int i = 0; i < kStarters; ++i) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int missing = 0;
+      for (int n = 0; n < kStartsEach; ++n) {
+        engine::FileStore started(path_);
+        if (started.values().count("Count") == 0) ++missing;
+      }
+      ::_exit(missing == 0 ? 0 : 1);
+    }
+    starters.push_back(pid);
+  }
+  int lost = 0;
+  int flushes = 0;
+  std::vector<int> statuses(starters.size(), -1);
+  const auto reap = [&](bool wait) {
+    bool running = false;
+    for (std::size_t i = 0; i < starters.size(); ++i) {
+      if (statuses[i] != -1) continue;
+      int status = 0;
+      if (::waitpid(starters[i], &status, wait ? 0 : WNOHANG) == starters[i]) {
+        statuses[i] = status;
+      } else {
+        running = true;
+      }
+    }
+    return running;
+  };
+  for (; flushes < 400 || (flushes < 20000 && reap(false)); ++flushes) {
+    writer.setFloatForKey("Count", static_cast<float>(flushes));
+    writer.flush();
+    if (!writer.lastFlushSucceeded()) ++lost;
+  }
+  reap(true);
+  for (const int status : statuses) {
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a start found no store";
+  }
+  EXPECT_EQ(lost, 0) << "of " << flushes << " flushes";
+  EXPECT_TRUE(recorder_.warnings.empty()) << recorder_.warnings.front();
+  engine::FileStore after(path_);
+  EXPECT_EQ(after.getFloatForKey("Count", -1.0f), static_cast<float>(flushes - 1));
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos)
+        << entry.path() << " was left behind";
+  }
 }
 
 }  // namespace

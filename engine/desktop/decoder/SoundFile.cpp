@@ -117,6 +117,13 @@ class Mp3 : public Decoded {
 
 // --- AAC in MP4 -----------------------------------------------------------------------------
 
+// What a sound of this toy can be: minutes, not hours. Anything a file states beyond these is
+// damage, refused before a byte is reserved for it.
+constexpr std::uint64_t kMaxMovieBytes = 64u << 20;  // the 'moov' box: a song's is kilobytes
+constexpr std::uint32_t kMaxSamples = 1u << 22;      // AAC frames: 26 hours at 44.1 kHz
+constexpr std::uint32_t kMaxSampleBytes = 1u << 16;  // one AAC frame: 6144 bits a channel
+constexpr int kMaxTopBoxes = 1 << 16;                // boxes before 'moov'
+
 // A box's payload: [begin, end) of a buffer.
 struct Box {
   const std::uint8_t* begin = nullptr;
@@ -175,25 +182,29 @@ bool descriptor(const std::uint8_t*& p, const std::uint8_t* end, std::uint8_t& t
   return false;
 }
 
-// The AudioSpecificConfig inside an 'esds' box.
+// The AudioSpecificConfig inside an 'esds' box. Every step stays inside the box.
 std::optional<std::vector<std::uint8_t>> audioConfig(Box esds) {
+  if (esds.size() < 4) return std::nullopt;
   const std::uint8_t* p = esds.begin + 4;  // version and flags
   const std::uint8_t* end = esds.end;
+  const auto skip = [&](std::size_t n) {
+    if (static_cast<std::size_t>(end - p) < n) return false;
+    p += n;
+    return true;
+  };
   std::uint8_t tag = 0;
   std::size_t length = 0;
-  if (p > end || !descriptor(p, end, tag, length) || tag != 0x03 || length < 3) return std::nullopt;
+  if (!descriptor(p, end, tag, length) || tag != 0x03 || length < 3) return std::nullopt;
   end = p + length;
   const std::uint8_t flags = p[2];
   p += 3;
-  if (flags & 0x80) p += 2;
-  if (flags & 0x40) p += 1 + (p < end ? *p : 0);
-  if (flags & 0x20) p += 2;
-  if (p > end || !descriptor(p, end, tag, length) || tag != 0x04 || length < 13)
-    return std::nullopt;
+  if ((flags & 0x80) && !skip(2)) return std::nullopt;
+  if ((flags & 0x40) && (p == end || !skip(std::size_t{1} + *p))) return std::nullopt;
+  if ((flags & 0x20) && !skip(2)) return std::nullopt;
+  if (!descriptor(p, end, tag, length) || tag != 0x04 || length < 13) return std::nullopt;
   end = p + length;
   p += 13;
-  if (p > end || !descriptor(p, end, tag, length) || tag != 0x05 || length == 0)
-    return std::nullopt;
+  if (!descriptor(p, end, tag, length) || tag != 0x05 || length == 0) return std::nullopt;
   return std::vector<std::uint8_t>(p, p + length);
 }
 
@@ -208,6 +219,11 @@ class AacInMp4 : public Decoded {
     path_ = filePath;
     file_ = std::fopen(filePath.c_str(), "rb");
     if (file_ == nullptr) return fail(error, path_, "cannot be opened");
+    struct stat info {};
+    if (::fstat(::fileno(file_), &info) != 0 || info.st_size < 0) {
+      return fail(error, path_, "cannot be opened");
+    }
+    fileBytes_ = static_cast<std::uint64_t>(info.st_size);
     std::vector<std::uint8_t> movie;
     if (!readMovie(movie)) return fail(error, path_, "an MP4 without its movie box ('moov')");
     const Box moov{movie.data(), movie.data() + movie.size()};
@@ -229,7 +245,10 @@ class AacInMp4 : public Decoded {
     if (!track) return fail(error, path_, "an MP4 without a sound track");
     auto mdhd = path(*track, {"mdia", "mdhd"});
     auto stbl = path(*track, {"mdia", "minf", "stbl"});
-    if (!mdhd || mdhd->size() < 24 || !stbl) return fail(error, path_, "an MP4 without its tables");
+    // Version 1 holds 64-bit times: 32 bytes up to the end of its duration, version 0 20.
+    if (!mdhd || mdhd->size() < 24 || !stbl || (mdhd->begin[0] == 1 && mdhd->size() < 32)) {
+      return fail(error, path_, "an MP4 without its tables");
+    }
     const bool long_ = mdhd->begin[0] == 1;
     const std::uint32_t scale = be32(mdhd->begin + (long_ ? 20 : 12));
     const std::uint64_t length =
@@ -327,30 +346,38 @@ class AacInMp4 : public Decoded {
     std::uint32_t size;
   };
 
-  // The 'moov' box, read whole (the sample tables: a few kilobytes), wherever it is.
+  // The 'moov' box, read whole (the sample tables: a few kilobytes), wherever it is. Every box
+  // before it must lie inside the file and move the reading forward.
   bool readMovie(std::vector<std::uint8_t>& movie) {
     std::uint64_t at = 0;
-    for (;;) {
+    for (int boxes = 0; boxes < kMaxTopBoxes && at + 8 <= fileBytes_; ++boxes) {
       std::uint8_t head[16];
-      if (std::fseek(file_, static_cast<long>(at), SEEK_SET) != 0 ||
-          std::fread(head, 1, 8, file_) != 8) {
-        return false;
-      }
+      if (!readAt(at, head, 8)) return false;
       std::uint64_t size = be32(head);
       std::size_t headSize = 8;
       if (size == 1) {
-        if (std::fread(head + 8, 1, 8, file_) != 8) return false;
+        if (!readAt(at + 8, head + 8, 8)) return false;
         size = be64(head + 8);
         headSize = 16;
+      } else if (size == 0) {
+        size = fileBytes_ - at;  // the last box, to the end of the file
       }
-      if (size < headSize) return false;
+      if (size < headSize || size > fileBytes_ - at) return false;
       if (std::memcmp(head + 4, "moov", 4) == 0) {
-        if (size > (64u << 20)) return false;
-        movie.resize(size - headSize);
-        return std::fread(movie.data(), 1, movie.size(), file_) == movie.size();
+        if (size > kMaxMovieBytes) return false;
+        movie.resize(static_cast<std::size_t>(size - headSize));
+        return readAt(at + headSize, movie.data(), movie.size());
       }
       at += size;
     }
+    return false;
+  }
+
+  // Exactly `bytes` bytes from `offset`, all inside the file.
+  bool readAt(std::uint64_t offset, std::uint8_t* out, std::size_t bytes) {
+    if (offset > fileBytes_ || bytes > fileBytes_ - offset) return false;
+    return ::fseeko(file_, static_cast<off_t>(offset), SEEK_SET) == 0 &&
+           std::fread(out, 1, bytes, file_) == bytes;
   }
 
   bool readSamples(Box stbl) {
@@ -361,7 +388,10 @@ class AacInMp4 : public Decoded {
     if (!stsz || stsz->size() < 12 || !stsc || stsc->size() < 8 || (!stco && !co64)) return false;
     const std::uint32_t fixed = be32(stsz->begin + 4);
     const std::uint32_t count = be32(stsz->begin + 8);
+    if (count == 0 || count > kMaxSamples || fixed > kMaxSampleBytes) return false;
     if (fixed == 0 && stsz->size() < 12 + std::size_t{count} * 4) return false;
+    // Frames of a fixed size fill the file at most.
+    if (fixed != 0 && std::uint64_t{count} * fixed > fileBytes_) return false;
     const Box chunks = stco ? *stco : *co64;
     const std::size_t width = stco ? 4 : 8;
     if (chunks.size() < 8) return false;
@@ -373,17 +403,23 @@ class AacInMp4 : public Decoded {
     samples_.reserve(count);
     std::uint32_t sample = 0;
     for (std::uint32_t run = 0; run < runs && sample < count; ++run) {
-      const std::uint8_t* r = stsc->begin + 8 + run * 12;
+      const std::uint8_t* r = stsc->begin + 8 + std::size_t{run} * 12;
       const std::uint32_t first = be32(r);
       const std::uint32_t perChunk = be32(r + 4);
-      const std::uint32_t last =
-          run + 1 < runs ? be32(stsc->begin + 8 + (run + 1) * 12) : chunkCount + 1;
+      const std::uint64_t last = run + 1 < runs
+                                     ? be32(stsc->begin + 8 + (std::size_t{run} + 1) * 12)
+                                     : std::uint64_t{chunkCount} + 1;
       if (first == 0 || last < first) return false;
-      for (std::uint32_t chunk = first; chunk < last && chunk <= chunkCount; ++chunk) {
-        const std::uint8_t* c = chunks.begin + 8 + (chunk - 1) * width;
+      for (std::uint64_t chunk = first; chunk < last && chunk <= chunkCount; ++chunk) {
+        const std::uint8_t* c = chunks.begin + 8 + static_cast<std::size_t>(chunk - 1) * width;
         std::uint64_t offset = width == 4 ? be32(c) : be64(c);
         for (std::uint32_t i = 0; i < perChunk && sample < count; ++i, ++sample) {
-          const std::uint32_t size = fixed != 0 ? fixed : be32(stsz->begin + 12 + sample * 4);
+          const std::uint32_t size =
+              fixed != 0 ? fixed : be32(stsz->begin + 12 + std::size_t{sample} * 4);
+          // Each frame inside the file (a copy cut short keeps the frames it has).
+          if (size > kMaxSampleBytes || offset > fileBytes_ || size > fileBytes_ - offset) {
+            return !samples_.empty();
+          }
           samples_.push_back({offset, size});
           offset += size;
         }
@@ -393,27 +429,39 @@ class AacInMp4 : public Decoded {
   }
 
   // Decodes the next AAC frame into pending_, the priming dropped (a damaged frame gives
-  // nothing); false when the file cannot be read.
+  // nothing); false when the file cannot be read, or when its frames change their shape midway
+  // (a rate, a length or channels other than the first frame's: damage, and more than the
+  // buffer the decoder sized for that first frame).
   bool nextFrame(std::string* error) {
     pending_.clear();
     pendingAt_ = 0;
     const Sample& s = samples_[next_++];
     frame_.resize(s.size);
-    if (std::fseek(file_, static_cast<long>(s.offset), SEEK_SET) != 0 ||
-        std::fread(frame_.data(), 1, frame_.size(), file_) != frame_.size()) {
+    if (!readAt(s.offset, frame_.data(), frame_.size())) {
       return fail(error, path_, "the file ends before its last sound frame");
     }
     NeAACDecFrameInfo info{};
     const auto* decoded = static_cast<const float*>(
         NeAACDecDecode(decoder_, &info, frame_.data(), static_cast<unsigned long>(s.size)));
     if (info.error != 0 || decoded == nullptr || info.channels == 0) return true;
-    const std::size_t frames = info.samples / info.channels;
-    if (frames == 0) {
+    if (info.samples == 0) {
       // The decoder holds the first frame back (its overlap has nothing before it) and gives
       // the rest one frame late: that frame's length of the priming is gone already.
       holdingBack_ = true;
       return true;
     }
+    if (frameSamples_ == 0) {
+      frameSamples_ = info.samples;
+      frameChannels_ = info.channels;
+    }
+    if (info.samples != frameSamples_ || info.channels != frameChannels_ ||
+        info.samplerate != static_cast<unsigned long>(rate)) {
+      return fail(error, path_,
+                  "damaged: its sound frames change their rate or length midway (" +
+                      std::to_string(info.samplerate) + " Hz, " + std::to_string(info.samples) +
+                      " samples after " + std::to_string(frameSamples_) + ")");
+    }
+    const std::size_t frames = info.samples / info.channels;
     if (holdingBack_) {
       holdingBack_ = false;
       toSkip_ -= std::min<std::uint64_t>(toSkip_, frames);
@@ -422,7 +470,9 @@ class AacInMp4 : public Decoded {
     toSkip_ -= skipNow;
     for (std::size_t i = skipNow; i < frames; ++i) {
       for (int c = 0; c < channels; ++c) {
-        pending_.push_back(decoded[i * info.channels + static_cast<std::size_t>(c)]);
+        // A track said to be stereo whose frames are mono gives its one channel to both sides.
+        const std::size_t from = static_cast<std::size_t>(c) < info.channels ? c : 0;
+        pending_.push_back(decoded[i * info.channels + from]);
       }
     }
     return true;
@@ -430,7 +480,10 @@ class AacInMp4 : public Decoded {
 
   std::string path_;
   std::FILE* file_ = nullptr;
+  std::uint64_t fileBytes_ = 0;
   NeAACDecHandle decoder_ = nullptr;
+  unsigned long frameSamples_ = 0;  // of the first decoded frame: every frame's
+  unsigned char frameChannels_ = 0;
   std::vector<Sample> samples_;
   std::vector<std::uint8_t> frame_;
   std::vector<float> pending_;

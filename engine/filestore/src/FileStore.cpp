@@ -8,12 +8,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -23,6 +25,10 @@
 namespace engine {
 
 namespace {
+
+// Seconds a temporary file must have stood still before a start takes it for one a killed run
+// left: far longer than the instant between a flush's making of it and its lock.
+constexpr std::time_t kLeftTemporaryAge = 2;
 
 // A store file holds a handful of booleans; anything far bigger is not one of ours, and reading
 // it whole would only cost memory.
@@ -224,7 +230,11 @@ FileStore::FileStore(std::string path) : path_(std::move(path)) {
 
 // A temporary file left by a run that was killed during a flush is of no use to anyone: the
 // plain files named like one are removed (an older build's "<file>.tmp" too). A link or a folder
-// of that name is someone else's and is left alone.
+// of that name is someone else's and is left alone, and so is a temporary that another toy
+// sharing the store is writing this moment: its writer holds a lock on it from just after it is
+// made until it is renamed over the file (see flush()), and one younger than
+// kLeftTemporaryAge may be in the instant between its making and its lock. The lock is taken
+// here before the unlink and held through it, on the very file the name stood for.
 void FileStore::removeLeftTemporaries() {
   const std::string folder = directoryOf(file_);
   const std::size_t slash = file_.rfind('/');
@@ -242,8 +252,17 @@ void FileStore::removeLeftTemporaries() {
   }
   ::closedir(dir);
   for (const std::string& path : left) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) ::unlink(path.c_str());
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;  // gone already, or a link
+    struct stat opened {};
+    struct stat named {};
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+        ::time(nullptr) - opened.st_mtime >= kLeftTemporaryAge &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+        named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
+      ::unlink(path.c_str());
+    }
+    ::close(fd);  // and with it the lock
   }
 }
 
@@ -347,26 +366,37 @@ void FileStore::flush() {
 
   // A name of its own, made afresh by this flush (never opened through a link, never a folder
   // or a file someone left there), in the file's own folder so that the rename stays on one
-  // file system.
-  std::string temporary = file_ + ".tmp.XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return failed("creating the temporary file", errno);
+  // file system. It is locked until it has been renamed: another toy starting on this store
+  // leaves a locked temporary alone. One that such a toy removed between its making and the
+  // lock (it has no name left) is made anew.
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; fd < 0; ++attempt) {
+    temporary = file_ + ".tmp.XXXXXX";
+    fd = ::mkstemp(temporary.data());
+    if (fd < 0) return failed("creating the temporary file", errno);
+    struct stat info {};
+    if (::flock(fd, LOCK_EX) != 0 || ::fstat(fd, &info) != 0) {
+      const int error = errno;
+      ::close(fd);
+      ::unlink(temporary.c_str());
+      return failed("locking the temporary file", error);
+    }
+    if (info.st_nlink == 0) {
+      ::close(fd);
+      fd = -1;
+      if (attempt == 8) return failed("creating the temporary file", ENOENT);
+    }
+  }
   ::fchmod(fd, 0644);  // what a file made by a plain open would have been given
+  // Closing the descriptor lets the lock go: after the rename, or when the flush gives up.
   const auto abandon = [&](const char* step, int error) {
     ::unlink(temporary.c_str());
+    ::close(fd);
     failed(step, error);
   };
-  if (!writeAll(fd, text)) {
-    const int error = errno;
-    ::close(fd);
-    return abandon("writing", error);
-  }
-  if (::fsync(fd) != 0) {
-    const int error = errno;
-    ::close(fd);
-    return abandon("syncing", error);
-  }
-  if (::close(fd) != 0) return abandon("closing", errno);
+  if (!writeAll(fd, text)) return abandon("writing", errno);
+  if (::fsync(fd) != 0) return abandon("syncing", errno);
   if (keepAside_) {
     // One copy, the first: a file kept aside is not replaced by a later damaged one (whoever
     // mends it wants the file the trouble started with).
@@ -379,6 +409,11 @@ void FileStore::flush() {
     keepAside_ = false;
   }
   if (::rename(temporary.c_str(), file_.c_str()) != 0) return abandon("replacing the file", errno);
+  if (::close(fd) != 0) {
+    // The data was synced before the rename: a close that reports a fault now loses nothing.
+    engine::warning("store file %s: closing the new file failed (%s)", path_.c_str(),
+                    errnoText(errno).c_str());
+  }
   // The rename is only durable once the directory entry is on disk too.
   const int dir = ::open(directoryOf(file_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0 || ::fsync(dir) != 0) {

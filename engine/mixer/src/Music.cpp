@@ -38,8 +38,17 @@ std::shared_ptr<const Pcm> readWhole(SoundStream& stream, int sampleRate, const 
   pcm->sampleRate = sampleRate;
   pcm->channels = stream.channels();
   const auto width = static_cast<std::size_t>(pcm->channels);
+  const auto longest = static_cast<std::size_t>(kLongestWholeSeconds * std::max(sampleRate, 1));
   for (;;) {
     const std::size_t at = pcm->samples.size();
+    if (at / width > longest) {
+      if (error != nullptr) {
+        *error = "\"" + path + "\": longer than " +
+                 std::to_string(static_cast<int>(kLongestWholeSeconds / 60)) +
+                 " minutes: damaged, or not a sound of this toy";
+      }
+      return nullptr;
+    }
     pcm->samples.resize(at + kChunk * width);
     const long got = stream.read(pcm->samples.data() + at, kChunk, error);
     if (got < 0) return nullptr;

@@ -64,8 +64,10 @@ class SoundStream {
 };
 
 // A stream read to its end: the whole sound in the mixer's format at `sampleRate` (the rate
-// the stream was opened at). Null with *error (naming `path`) on a fault, or when it holds no
-// frame.
+// the stream was opened at). Null with *error (naming `path`) on a fault, when it holds no
+// frame, or when it goes on past kLongestWholeSeconds (a file that says it is hours long is
+// damaged: its reading ends there rather than fill the memory or keep the worker for ever).
+constexpr double kLongestWholeSeconds = 600.0;
 std::shared_ptr<const Pcm> readWhole(SoundStream& stream, int sampleRate, const std::string& path,
                                      std::string* error);
 
