@@ -98,13 +98,20 @@ void DesktopAudio::callback(void* self, std::uint8_t* stream, int bytes) {
   auto* out = reinterpret_cast<float*>(stream);
   const int frames = bytes / static_cast<int>(2 * sizeof(float));
   audio->mixer().mix(out, frames);
-  std::lock_guard lock(audio->tapMutex_);
   if (audio->tap_) audio->tap_(out, frames);
 }
 
 void DesktopAudio::setOutputTap(std::function<void(const float*, int)> tap) {
-  std::lock_guard lock(tapMutex_);
+  if (device_ == 0) {
+    tap_ = std::move(tap);
+    return;
+  }
+  // The old tap is destroyed after the lock, off the audio thread.
+  std::function<void(const float*, int)> old;
+  SDL_LockAudioDevice(device_);
+  old.swap(tap_);
   tap_ = std::move(tap);
+  SDL_UnlockAudioDevice(device_);
 }
 
 }  // namespace engine::desktop

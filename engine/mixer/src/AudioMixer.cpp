@@ -11,21 +11,30 @@ AudioMixer::AudioMixer(int sampleRate)
       fadeStep_(1.0f / std::max(1.0f, static_cast<float>(kFadeSeconds * sampleRate))),
       attackStep_(1.0f / std::max(1.0f, static_cast<float>(kAttackSeconds * sampleRate))),
       releaseRate_(static_cast<float>(1.0 - std::exp(-1.0 / (kReleaseSeconds * sampleRate)))) {
-  limits_.reserve(4096);
-  musicFrames_.reserve(2 * 4096);
-  pending_.reserve(64);
-  taken_.reserve(64);
-  voices_.reserve(kMaxVoices);
+  limits_.reserve(kLongestBlock);
+  musicFrames_.reserve(2 * kLongestBlock);
+  voices_.reserve(kMaxVoices + 1);
 }
 
 void AudioMixer::post(Request request) {
-  std::vector<std::shared_ptr<const void>> freed;
-  {
-    std::lock_guard lock(mutex_);
-    pending_.push_back(std::move(request));
-    freed.swap(retired_);
+  std::lock_guard lock(producers_);
+  handOver();
+  if (!keptBack_.empty() || !requests_.push(std::move(request))) {
+    keptBack_.push_back(std::move(request));
   }
-  // freed goes out of scope here, on the caller's thread, outside the lock.
+}
+
+void AudioMixer::release() {
+  std::lock_guard lock(producers_);
+  handOver();
+}
+
+void AudioMixer::handOver() {
+  // Freed here, on the posting thread.
+  for (std::shared_ptr<const void> let; retired_.pop(let);) let.reset();
+  std::size_t handed = 0;
+  while (handed < keptBack_.size() && requests_.push(std::move(keptBack_[handed]))) ++handed;
+  keptBack_.erase(keptBack_.begin(), keptBack_.begin() + static_cast<std::ptrdiff_t>(handed));
 }
 
 void AudioMixer::playEffect(std::shared_ptr<const Pcm> sound, bool loop, float pitch, float pan,
@@ -83,8 +92,9 @@ int AudioMixer::activeEffectsForTesting() {
 
 void AudioMixer::retire(std::shared_ptr<const void> sound) {
   if (sound == nullptr) return;
-  std::lock_guard lock(mutex_);
-  retired_.push_back(std::move(sound));
+  // The ring has room for everything that can be let go between two posts; were it ever full,
+  // the sound is let go here rather than kept for ever.
+  if (!retired_.push(std::move(sound))) sound.reset();
 }
 
 void AudioMixer::apply(Request& request) {
@@ -126,6 +136,9 @@ void AudioMixer::apply(Request& request) {
       musicFadeStep_ = fadeStep_;
       break;
   }
+  // Whatever the request still holds goes back to be freed: the slot is left empty.
+  retire(std::move(request.voice.sound));
+  retire(std::move(request.voice.music));
 }
 
 // The oldest voice makes way when kMaxVoices are playing.
@@ -303,13 +316,16 @@ void AudioMixer::limit(float* out, int frames) {
 }
 
 void AudioMixer::mix(float* out, int frames) {
-  {
-    std::lock_guard lock(mutex_);
-    taken_.swap(pending_);
+  while (requests_.pop(taken_)) apply(taken_);
+  for (int done = 0; done < frames;) {
+    const int n = std::min(frames - done, kLongestBlock);
+    mixBlock(out + static_cast<std::ptrdiff_t>(done) * 2, n);
+    done += n;
   }
-  for (Request& request : taken_) apply(request);
-  taken_.clear();
+  activeEffects_.store(static_cast<int>(voices_.size()));
+}
 
+void AudioMixer::mixBlock(float* out, int frames) {
   std::fill(out, out + static_cast<std::ptrdiff_t>(frames) * 2, 0.0f);
   mixMusic(out, frames);
   for (std::size_t v = 0; v < voices_.size();) {
@@ -334,7 +350,6 @@ void AudioMixer::mix(float* out, int frames) {
   }
   appliedGain_ = target;
   limit(out, frames);
-  activeEffects_.store(static_cast<int>(voices_.size()));
 }
 
 }  // namespace engine::mixer

@@ -280,6 +280,8 @@ void MixerAudio::stream() {
   std::unique_lock lock(streamMutex_);
   while (!streamQuit_) {
     streamWake_.wait_for(lock, period);
+    // What the mixing thread let go is freed here too, while the game posts nothing.
+    mixer_.release();
     if (streamQuit_ || !streaming_) continue;
     // A track the game no longer wants is let go (the mixer fades out what it has).
     if (streaming_->generation != liveGeneration_.load() || !topUp(*streaming_)) {

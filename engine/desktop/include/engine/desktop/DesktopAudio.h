@@ -47,7 +47,9 @@ class DesktopAudio : public mixer::MixerAudio {
   const std::string& deviceDescription() const { return description_; }
   int grantedSampleRate() const { return grantedRate_; }
   int grantedPeriodFrames() const { return grantedFrames_; }
-  // Called on the audio thread with every block just mixed (measurements).
+  // Called on the audio thread with every block just mixed (measurements). Set while SDL holds
+  // the device's own lock, the one it holds round every callback: the callback takes no lock of
+  // ours.
   void setOutputTap(std::function<void(const float* samples, int frames)> tap);
 
  private:
@@ -60,7 +62,6 @@ class DesktopAudio : public mixer::MixerAudio {
   int grantedRate_ = 0;
   int grantedFrames_ = 0;
 
-  std::mutex tapMutex_;
   std::function<void(const float*, int)> tap_;
 };
 

@@ -7,13 +7,18 @@
 #include <vector>
 
 #include "engine/mixer/Music.h"
+#include "engine/mixer/SpscQueue.h"
 
 namespace engine::mixer {
 
 // Mixes the playing effects and the background music into interleaved stereo float. The game
 // thread posts requests; mix() (the audio callback, or a test feeding a buffer) takes them at
 // the start of the next block, so a sound asked for before a block starts in that block.
-// mix() never decodes and never waits for more than the hand-over of the requests.
+// mix() is real-time safe: it never decodes, allocates, frees or takes a lock. Requests reach
+// it through a fixed lock-free ring (the posting threads take turns among themselves, never
+// with the mixing thread; a ring full while the output stands still keeps the rest on the
+// posting side, in order, for the next post), and what it lets go (a sound whose last voice
+// ended, a music track) goes back through another, to be freed by the next post or release().
 //
 // The last stage is a limiter that looks ahead over the block being mixed: no sample leaves
 // above kCeiling (-1 dBFS) however many notes sound together; its gain falls over at most
@@ -57,6 +62,10 @@ class AudioMixer {
   float masterGain() const { return masterGain_.load(); }
   // The generation of the last music that played to its end without looping.
   std::uint64_t musicEndedGeneration() const { return musicEnded_.load(); }
+  // Frees what the mixing thread has let go and hands over requests still kept back; every
+  // post does it too. For a thread that runs now and then (a streamer) while the game posts
+  // nothing.
+  void release();
 
   // --- the mixing thread ---
   void mix(float* out, int frames);  // out: 2 * frames samples, overwritten
@@ -82,12 +91,21 @@ class AudioMixer {
   };
   enum class Op { Play, StopEffects, ExpectMusic, SetMusic, StopMusic, PauseMusic, ResumeMusic };
   struct Request {
-    Op op;
+    Op op = Op::Play;
     Voice voice;  // Play; SetMusic uses sound and loop
     std::uint64_t generation = 0;
   };
+  // Requests in flight between two blocks: a toddler's palm is eleven.
+  static constexpr std::size_t kQueuedRequests = 128;
+  // What the mixing thread lets go between two posts: at most every voice, the music and
+  // what the requests in flight bring.
+  static constexpr std::size_t kRetiredSlots = 2 * kQueuedRequests + 2 * kMaxVoices;
+  // The longest block mixed in one pass (a longer one is mixed in parts).
+  static constexpr int kLongestBlock = 4096;
 
   void post(Request request);
+  void handOver();  // with producers_ held
+  void mixBlock(float* out, int frames);
   void apply(Request& request);
   void mixVoice(Voice& voice, float* out, int frames, bool& finished);
   void mixFadingMusic(Voice& voice, float* out, int frames, bool& finished);
@@ -99,14 +117,15 @@ class AudioMixer {
   void retire(std::shared_ptr<const void> sound);
 
   const int sampleRate_;
-  std::mutex mutex_;
-  std::vector<Request> pending_;                      // guarded by mutex_
-  std::vector<std::shared_ptr<const void>> retired_;  // guarded: freed off the mixing thread
+  std::mutex producers_;           // the posting threads' turns; never the mixer's
+  std::vector<Request> keptBack_;  // guarded by producers_: waiting for room
+  SpscQueue<Request, kQueuedRequests> requests_;
+  SpscQueue<std::shared_ptr<const void>, kRetiredSlots> retired_;  // freed off the mixing thread
   std::atomic<std::uint64_t> musicEnded_{0};
   std::atomic<float> masterGain_{1.0f};
 
   // Owned by the mixing thread.
-  std::vector<Request> taken_;
+  Request taken_;
   std::vector<Voice> voices_;
   std::shared_ptr<MusicSource> music_;
   std::vector<std::int16_t> musicFrames_;  // what the music hands over for a block
