@@ -75,23 +75,34 @@ bool GameApplication::decodesAhead(const std::string& picture) const {
 // While a scene is leaving (its swap waits for the next frame) the back key is taken and does
 // nothing: a question asked over the leaving scene would go with it, unanswered, and the
 // system's back would leave past the gate.
+// With the parent gate on, no back key is left to the system, which would take the child out of
+// the toy: where nothing of the game wants it (the loading screen, a scene change, a scene
+// without a panel or a button for it) it is taken and does nothing. With the gate off, a back
+// the game does not want leaves, as the system does it.
 bool GameApplication::takesKey(const engine::GameKey& key) const {
   if (key.kind != engine::GameKey::Kind::Back) return false;
   if (engine::Director::getInstance()->getNextScene() != nullptr) return true;
   GameScene* scene = RunningScene();
-  if (scene == nullptr) return false;
-  if (const GrownUps* panels = scene->grownUps(); panels != nullptr && panels->Showing()) {
-    return true;
+  if (scene != nullptr) {
+    if (const GrownUps* panels = scene->grownUps(); panels != nullptr && panels->Showing()) {
+      return true;
+    }
+    if (scene->backLeavesApp() && scene->grownUps() != nullptr && scene->settings().GateOn()) {
+      return true;
+    }
   }
-  return scene->backLeavesApp() && scene->grownUps() != nullptr && scene->settings().GateOn();
+  // A button that back taps (the play area's) is the engine's to tap.
+  return keepsChildIn() && !keyTapPoint(key).has_value();
 }
 
 void GameApplication::keyPressed(const engine::GameKey& key) {
   if (!takesKey(key) || engine::Director::getInstance()->getNextScene() != nullptr) return;
-  GrownUps* panels = RunningScene()->grownUps();
+  GameScene* scene = RunningScene();
+  GrownUps* panels = scene != nullptr ? scene->grownUps() : nullptr;
+  if (panels == nullptr) return;  // kept in, and nothing to do
   if (panels->Showing()) {
     panels->Back();
-  } else {
+  } else if (scene->backLeavesApp() && scene->settings().GateOn()) {
     panels->Ask(ParentGate::For::Back, [] { engine::Application::getInstance()->leave(); });
   }
 }

@@ -229,13 +229,15 @@ struct FakeAAudio {
   std::vector<Stream> streams;
   AAudioTable::ErrorCallback error = nullptr;
   void* errorUser = nullptr;
-  int opens = 0;
+  std::atomic<int> opens{0};
   int pauses = 0;
   // The next streams that the device disconnects the moment they start, as it does when the
   // output goes again while a new one is being opened.
   int disconnectAtStart = 0;
-  // The next starts that fail (a stream that went bad while it was paused).
-  int failStarts = 0;
+  // The next starts that fail (a stream that went bad while it was paused), and the next opens
+  // (no output just now); -1: every one. Read by the reopener's thread too.
+  std::atomic<int> failStarts{0};
+  std::atomic<int> failOpens{0};
 };
 FakeAAudio* fake = nullptr;
 
@@ -264,6 +266,11 @@ AAudioTable fakeTable() {
     fake->errorUser = user;
   };
   t.open = [](AAudioStreamBuilder*, AAudioStream** stream) {
+    if (fake->failOpens != 0) {
+      if (fake->failOpens > 0) --fake->failOpens;
+      ++fake->opens;
+      return AAudioTable::Result{-896};  // AAUDIO_ERROR_UNAVAILABLE
+    }
     // AAudio converts a rate asked for; else the stream runs at the device's.
     fake->streams.push_back(
         {false, false, fake->askedRate, fake->askedRate > 0 ? fake->askedRate : fake->deviceRate});
@@ -273,9 +280,9 @@ AAudioTable fakeTable() {
   };
   t.deleteBuilder = [](AAudioStreamBuilder*) { return AAudioTable::kOk; };
   t.start = [](AAudioStream* s) {
-    if (fake->failStarts > 0) {
-      --fake->failStarts;
-      return AAudioTable::Result{-899};  // AAUDIO_ERROR_INVALID_STATE
+    if (fake->failStarts != 0) {
+      if (fake->failStarts > 0) --fake->failStarts;
+      return AAudioTable::Result{-895};  // AAUDIO_ERROR_INVALID_STATE
     }
     fakeStream(s).started = true;
     if (fake->disconnectAtStart > 0 && fake->error != nullptr) {
@@ -467,6 +474,115 @@ TEST(AndroidAudioOutput, ADisconnectDuringAReopenIsActedOn) {
   }
   engine::setObserver(nullptr);
   EXPECT_TRUE(quiet.warnings.empty()) << quiet.warnings.front();
+}
+
+// A stream that fails to open or to start, at the first opening, once, twice or every time: the
+// service is tried again while the toy is in front after a growing pause (0.25 s, 0.5 s, ...),
+// with one warning until it plays; away, it waits for the return, which tries at once.
+TEST(AndroidAudioOutput, AStreamThatFailsToOpenOrStartIsTriedAgainUntilItPlays) {
+  using Audio = engine::android::AndroidAudio;
+  using namespace std::chrono_literals;
+  for (const bool opening : {true, false}) {
+    for (const int failures : {1, 2, -1}) {
+      SCOPED_TRACE(std::string(opening ? "opens" : "starts") + " failing " +
+                   (failures < 0 ? "always" : std::to_string(failures)));
+      Quiet quiet;
+      engine::setObserver(&quiet);
+      FakeAAudio device;
+      fake = &device;
+      (opening ? device.failOpens : device.failStarts) = failures;
+      {
+        Audio audio(fakeTable());
+        EXPECT_FALSE(audio.hasOutput());
+        const auto made = std::chrono::steady_clock::now();
+        if (failures > 0) {
+          ASSERT_TRUE(audio.waitForReopens(failures, 10.0));
+          const double took =
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - made).count();
+          EXPECT_TRUE(audio.hasOutput());
+          EXPECT_EQ(audio.reopens(), failures);
+          // 0.25 s before the first try again, 0.5 before the second.
+          EXPECT_GE(took, failures == 1 ? 0.2 : 0.7);
+          ASSERT_FALSE(device.streams.empty());
+          EXPECT_TRUE(device.streams.back().started);
+          EXPECT_FALSE(device.streams.back().closed);
+        } else {
+          // Tries at 0.25, 0.75 and 1.75 s: three in two seconds, not a busy loop.
+          ASSERT_TRUE(audio.waitForReopens(3, 10.0));
+          const double took =
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - made).count();
+          EXPECT_GE(took, 1.6);
+          EXPECT_FALSE(audio.hasOutput());
+          // Away, nothing is tried; back in front, at once, and now the device plays.
+          audio.suspendOutput();
+          const int away = audio.reopens();
+          std::this_thread::sleep_for(std::chrono::milliseconds(600));
+          (opening ? device.failOpens : device.failStarts) = 0;
+          EXPECT_LE(audio.reopens(), away + 1) << "a try under way as the app went may end";
+          const auto back = std::chrono::steady_clock::now();
+          audio.resumeOutput();
+          while (!audio.hasOutput() && std::chrono::steady_clock::now() - back < 10s) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+          }
+          EXPECT_TRUE(audio.hasOutput());
+          EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - back).count(),
+                    1.0)
+              << "tried at once on the return, not after the pause";
+        }
+      }
+      fake = nullptr;
+      engine::setObserver(nullptr);
+      ASSERT_EQ(quiet.warnings.size(), 1u) << "one warning until it plays";
+      EXPECT_NE(quiet.warnings[0].find("tries again"), std::string::npos) << quiet.warnings[0];
+    }
+  }
+}
+
+// A stream that was playing and fails to start again after a reopening (a Bluetooth speaker
+// that joins and is not ready) comes back at the next resume: no session stays silent.
+TEST(AndroidAudioOutput, AReopenedStreamThatDoesNotStartComesBackAtTheNextResume) {
+  using Audio = engine::android::AndroidAudio;
+  FakeAAudio device;
+  fake = &device;
+  {
+    Audio audio(fakeTable());
+    ASSERT_TRUE(audio.hasOutput());
+    device.failStarts = -1;
+    device.error(streamOf(0), device.errorUser, AAudioTable::kDisconnected);
+    ASSERT_TRUE(audio.waitForReopens(1, 10.0));
+    EXPECT_FALSE(audio.hasOutput());
+    audio.suspendOutput();  // the parent goes home
+    ASSERT_TRUE(audio.waitForReopens(audio.reopens(), 10.0));
+    device.failStarts = 0;
+    const int before = audio.reopens();
+    audio.resumeOutput();
+    ASSERT_TRUE(audio.waitForReopens(before + 1, 10.0));
+    EXPECT_TRUE(audio.hasOutput());
+    EXPECT_TRUE(device.streams.back().started);
+  }
+  fake = nullptr;
+}
+
+// The toy asks for the audio focus only when it will sound: the platform hears the first level
+// and each change across 0 (a parent who mutes gives the focus back to their own music).
+TEST(AndroidAudioOutput, TheFocusIsWantedOnlyWithALevelAbove0) {
+  FakeAAudio device;
+  fake = &device;
+  {
+    engine::android::AndroidAudio audio(fakeTable());
+    std::vector<bool> wanted;
+    audio.onSoundWanted([&wanted](bool want) { wanted.push_back(want); });
+    for (const float level : {0.7f, 0.5f, 0.0f, 0.0f, 0.25f, 1.0f}) audio.setVolume(level);
+    EXPECT_EQ(wanted, (std::vector<bool>{true, false, true}));
+  }
+  {
+    engine::android::AndroidAudio audio(fakeTable());
+    std::vector<bool> wanted;
+    audio.onSoundWanted([&wanted](bool want) { wanted.push_back(want); });
+    audio.setVolume(0.0f);  // muted by the parent in an earlier run
+    EXPECT_EQ(wanted, (std::vector<bool>{false}));
+  }
+  fake = nullptr;
 }
 
 // Disconnects from another thread while the service ends: no reopening outlives it.

@@ -318,6 +318,26 @@ TEST(ParentGateBackKey, OnTheMainMenuAsksBeforeLeavingTheApp) {
   }
 }
 
+// Where nothing of the toy wants back (the loading screen), the gate keeps it from the system,
+// which would take the child out; without the gate it is the system's, as always.
+TEST(ParentGateBackKey, OnTheLoadingScreenTheGateKeepsItFromTheSystem) {
+  for (const bool gate : {true, false}) {
+    SCOPED_TRACE(gate ? "gate on" : "gate off");
+    HeadlessPlatform platform;
+    GameApplication app;
+    platform.preset("ParentGate", gate);
+    platform.launch();
+    platform.advance(1.0);
+    const engine::GameKey back{engine::GameKey::Kind::Back, 0};
+    EXPECT_EQ(platform.engine().wantsKey(back), gate);
+    platform.backKey();
+    platform.advance(2.0);
+    EXPECT_EQ(platform.leaves(), 0);
+    EXPECT_EQ(engine::Director::getInstance()->getRunningScene()->getLayer()->getName(), "MainMenu")
+        << "the toy goes on as before";
+  }
+}
+
 TEST(ParentGateFirstRun, AChildsPlatformStartsGuardedAndKeepsAParentsChoice) {
   {
     Game game({}, "", true);

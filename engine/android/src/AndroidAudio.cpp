@@ -20,8 +20,6 @@ namespace {
 constexpr std::int32_t kAAudioFormatPcmFloat = 2;
 constexpr std::int32_t kAAudioPerformanceModeLowLatency = 12;
 constexpr std::int32_t kAAudioCallbackContinue = 0;
-// Not AAudio's: a stream opened at another rate than the one asked for.
-constexpr std::int32_t kOtherRate = 1;
 
 }  // namespace
 
@@ -76,8 +74,16 @@ AndroidAudio::AndroidAudio(const AAudioTable& aaudio, Opened first)
     return;
   }
   std::lock_guard lock(streamMutex_);
-  startOutput(first);
+  if (!startOutput(first)) requestRetry();
   setMixing(stream_ != nullptr);
+}
+
+void AndroidAudio::setVolume(float level) {
+  MixerAudio::setVolume(level);
+  const bool sounding = level > 0.0f;
+  if (sounding_ == sounding) return;
+  sounding_ = sounding;
+  if (soundWanted_) soundWanted_(sounding);
 }
 
 AndroidAudio::~AndroidAudio() {
@@ -121,38 +127,36 @@ AndroidAudio::Opened AndroidAudio::openStream(const AAudioTable& api, AndroidAud
   opened.result = api.open(builder, &stream);
   api.deleteBuilder(builder);
   if (opened.result != AAudioTable::kOk || stream == nullptr) return opened;
+  // AAudio converts a rate asked for (or fails the open): a reopened stream runs at the
+  // mixer's rate.
   const std::int32_t streamRate = api.rate(stream);
-  if (rate > 0 && streamRate != rate) {
-    // A stream at another rate than the mixer's would play every sound off pitch.
-    api.close(stream);
-    opened.result = kOtherRate;
-    return opened;
-  }
   opened.stream = stream;
   opened.rate = streamRate > 0 ? streamRate : rate;
   return opened;
 }
 
-void AndroidAudio::startOutput(Opened opened) {
-  if (opened.stream == nullptr) {
-    if (opened.result == kOtherRate) {
-      engine::warning(
-          "the sound device opened at another rate than the game's sounds: the game "
-          "plays on silently");
-    } else {
-      engine::warning("no sound device (AAudio %d): the game plays on silently", opened.result);
+bool AndroidAudio::startOutput(Opened opened) {
+  const auto silent = [this](const char* why, int result) {
+    if (!warnedSilent_) {
+      engine::warning("%s (AAudio %d): the game plays on silently and tries again", why, result);
+      warnedSilent_ = true;
     }
-    return;
-  }
+    return false;
+  };
+  if (opened.stream == nullptr) return silent("no sound device", opened.result);
   AAudioStream* stream = opened.stream;
   // Two bursts of buffer: the lowest latency that does not glitch.
   api_.setBuffer(stream, 2 * api_.burst(stream));
-  if (!quiet() && api_.start(stream) != AAudioTable::kOk) {
-    api_.close(stream);
-    engine::warning("the sound device does not start: the game plays on silently");
-    return;
+  if (!quiet()) {
+    const AAudioTable::Result started = api_.start(stream);
+    if (started != AAudioTable::kOk) {
+      api_.close(stream);
+      return silent("the sound device does not start", started);
+    }
+    warnedSilent_ = false;  // it plays
   }
   stream_ = stream;
+  return true;
 }
 
 void AndroidAudio::openOutput() {
@@ -191,7 +195,12 @@ void AndroidAudio::setQuiet(bool suspended, bool focusLost) {
   const bool wasQuiet = quiet();
   suspended_ = suspended;
   focusLost_ = focusLost;
-  if (wasQuiet == quiet() || stream_ == nullptr) return;
+  if (stream_ == nullptr) {
+    // Silent since a stream failed: in front again, or the focus back, it is tried at once.
+    if (wasQuiet && !quiet() && api_.complete()) requestReopen();
+    return;
+  }
+  if (wasQuiet == quiet()) return;
   if (quiet()) {
     api_.pause(stream_);
     return;
@@ -212,6 +221,21 @@ void AndroidAudio::requestReopen() {
   std::lock_guard lock(reopenMutex_);
   if (ending_) return;
   reopenWanted_ = true;  // kept, also while a reopening is under way: it is done once more
+  retryAt_ = {};         // at once (past the least gap between two)
+  if (!reopener_.joinable()) reopener_ = std::thread([this] { reopenLoop(); });
+  reopenWake_.notify_one();
+}
+
+void AndroidAudio::requestRetry() {
+  std::lock_guard lock(reopenMutex_);
+  if (ending_) return;
+  const double pause =
+      std::min(kLongestRetrySeconds, kRetrySeconds * (1 << std::min(failures_, 8)));
+  ++failures_;
+  retryAt_ = std::chrono::steady_clock::now() +
+             std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                 std::chrono::duration<double>(pause));
+  reopenWanted_ = true;
   if (!reopener_.joinable()) reopener_ = std::thread([this] { reopenLoop(); });
   reopenWake_.notify_one();
 }
@@ -225,21 +249,40 @@ void AndroidAudio::reopenLoop() {
   for (;;) {
     reopenWake_.wait(lock, [this] { return reopenWanted_ || ending_; });
     if (ending_) break;
-    if (last && reopenWake_.wait_until(lock, *last + gap, [this] { return ending_; })) break;
+    // A retry's pause, or the least gap after the last reopening; a request for at once (a
+    // disconnect, a resume) that comes meanwhile shortens the wait to that gap.
+    const auto due = [&] { return std::max(retryAt_, last ? *last + gap : Clock::time_point{}); };
+    bool ended = false;
+    for (auto at = due(); Clock::now() < at; at = due()) {
+      if (reopenWake_.wait_until(lock, at, [&] { return ending_ || due() != at; }) && ending_) {
+        ended = true;
+        break;
+      }
+    }
+    if (ended) break;
     reopenWanted_ = false;
     reopenBusy_ = true;
     lock.unlock();
+    bool retry = false;
     {
       std::lock_guard stream(streamMutex_);
       closeOutput();
       openOutput();
       setMixing(stream_ != nullptr);
+      // Away or without the focus, the next try waits for the app's return.
+      retry = stream_ == nullptr && !quiet();
     }
     ++reopens_;
     last = Clock::now();
+    if (retry) {
+      requestRetry();
+    } else {
+      std::lock_guard again(reopenMutex_);
+      failures_ = 0;
+    }
     lock.lock();
     reopenBusy_ = false;
-    if (!reopenWanted_) reopenDone_.notify_all();
+    reopenDone_.notify_all();
   }
   reopenBusy_ = false;
   reopenDone_.notify_all();
@@ -248,6 +291,13 @@ void AndroidAudio::reopenLoop() {
 void AndroidAudio::waitForReopen() {
   std::unique_lock lock(reopenMutex_);
   reopenDone_.wait(lock, [this] { return ending_ || (!reopenWanted_ && !reopenBusy_); });
+}
+
+bool AndroidAudio::waitForReopens(int count, double seconds) {
+  std::unique_lock lock(reopenMutex_);
+  return reopenDone_.wait_for(lock, std::chrono::duration<double>(seconds), [&] {
+    return ending_ || (reopens_.load() >= count && !reopenBusy_);
+  });
 }
 
 }  // namespace engine::android

@@ -230,6 +230,14 @@ class AndroidPlatform : public Platform {
       engine::warning("the content could not all be copied out of the package");
     }
     audio_.holdWork(true);
+    // The focus is asked for only where the toy will sound: the activity hears the first level
+    // and each change across 0 (the game sets the level on the main thread, the activity's).
+    audio_.onSoundWanted([this](bool wanted) {
+      if (wantFocus_ == nullptr) return;
+      JNIEnv* env = activity_->env;
+      env->CallVoidMethod(activity_->clazz, wantFocus_, wanted ? JNI_TRUE : JNI_FALSE);
+      if (env->ExceptionCheck()) env->ExceptionClear();
+    });
     // The screen's density in dots per inch; Android's point (its dp) is 1/160 inch.
     AConfiguration* configuration = AConfiguration_new();
     AConfiguration_fromAssetManager(configuration, activity->assetManager);
@@ -272,7 +280,9 @@ class AndroidPlatform : public Platform {
 
   // Back, from the key (below API 33) or from the window's back callback (predictive back, API
   // 33 on, which sends no key): the play area's back button, the grown-ups' panels' way out
-  // and, on the main menu while the parent gate is on, its question; else the app leaves.
+  // and, on the main menu while the parent gate is on, its question; with the gate on, every
+  // other back is taken too and does nothing (the loading screen, a scene change). Only a back
+  // that the game leaves to the system with the gate off makes the app leave.
   void back() {
     const GameKey key{GameKey::Kind::Back, 0};
     if (engine_->wantsKey(key)) {
@@ -445,6 +455,7 @@ class AndroidPlatform : public Platform {
 
   ANativeActivity* activity_;
   jmethodID moveTaskToBack_ = activityMethod(activity_, "moveTaskToBack", "(Z)Z");
+  jmethodID wantFocus_ = activityMethod(activity_, "wantAudioFocus", "(Z)V");
   ActivityScreenPin pin_{activity_};
   Insets insets_;
   std::string data_;

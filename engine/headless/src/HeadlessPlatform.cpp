@@ -137,8 +137,15 @@ void HeadlessPlatform::tap(Vec2 viewPoint) {
   engine_->tap(viewPoint);
 }
 
+// A back key the game does not take is the system's on a device (the toy leaves): the trace
+// says so, and nothing more happens here.
 void HeadlessPlatform::backKey() {
-  engine_->key({GameKey::Kind::Back, 0});
+  const GameKey key{GameKey::Kind::Back, 0};
+  if (!engine_->wantsKey(key)) {
+    trace_.emit("key", {{"key", JsonValue::of("back")}, {"taken", JsonValue::of(false)}});
+    return;
+  }
+  engine_->key(key);
 }
 
 void HeadlessPlatform::background() {

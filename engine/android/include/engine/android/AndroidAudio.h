@@ -1,10 +1,13 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -55,11 +58,17 @@ struct AAudioTable {
 // the game is answered as ever.
 //
 // The first stream opens at the device's own rate (where AAudio's fast path is) and the mixer
-// mixes at it; a stream opened anew later asks for the same rate. The output goes quiet while
-// the app is not in front (suspendOutput, resumeOutput) and while another app has the audio
-// focus (a call, the parent's music: focusChanged), and a stream that the device disconnects (a
-// headset or a Bluetooth speaker comes or goes) is opened anew on the device's new output, off
-// the audio thread, as AAudio asks.
+// mixes at it; a stream opened anew later asks for the same rate (AAudio converts a rate asked
+// for). The output goes quiet while the app is not in front (suspendOutput, resumeOutput) and
+// while another app has the audio focus (a call, the parent's music: focusChanged), and a stream
+// that the device disconnects (a headset or a Bluetooth speaker comes or goes) is opened anew on
+// the device's new output, off the audio thread, as AAudio asks. A stream that fails to open or
+// to start (at first, after a reopening, on a resume) is tried again: at once when the app comes
+// to the front or gets the focus back, and while it is in front after a growing pause
+// (kRetrySeconds: 0.25, 0.5, 1, 2 s, then every 2 s), with one warning until it plays.
+//
+// The focus is the platform's to ask for; the service says when the toy will sound at all (a
+// level above 0) through soundWanted, at the first level and whenever it crosses 0.
 class AndroidAudio : public mixer::MixerAudio {
  public:
   // The mixer's rate where the device says none.
@@ -83,14 +92,23 @@ class AndroidAudio : public mixer::MixerAudio {
   // The audio focus changed (or a request for it was answered: a gain, or a transient loss
   // while a call holds it): quiet on a loss, lowered on one that allows it, back on a gain.
   void focusChanged(int change);
-  // How often a disconnected stream was opened anew (tests, the log).
+  // The parents' level; the first one and each that crosses 0 is told to soundWanted.
+  void setVolume(float level) override;
+  void onSoundWanted(std::function<void(bool)> wanted) { soundWanted_ = std::move(wanted); }
+  // How often a stream was opened anew, after a disconnect or a failure (tests, the log).
   int reopens() const { return reopens_.load(); }
   // Waits until no reopening is wanted or under way (tests).
   void waitForReopen();
+  // Waits until `count` reopenings are done and none is under way (tests), or `seconds` pass.
+  bool waitForReopens(int count, double seconds);
 
   // The least time between two reopenings: a device that disconnects every new stream at once
   // is tried a few times a second, not in a busy loop.
   static constexpr double kReopenGapSeconds = 0.25;
+  // After a failed open or start, in front: the first pause before the next try, doubled after
+  // each failure up to the longest.
+  static constexpr double kRetrySeconds = 0.25;
+  static constexpr double kLongestRetrySeconds = 2.0;
 
  private:
   struct Opened {
@@ -102,13 +120,18 @@ class AndroidAudio : public mixer::MixerAudio {
   // A stream made, not started; rate 0: the device's own.
   static Opened openStream(const AAudioTable& api, AndroidAudio* self, int rate);
   bool quiet() const { return suspended_ || focusLost_; }  // with streamMutex_ held
-  void startOutput(Opened opened);                // with streamMutex_ held; started unless quiet
+  // With streamMutex_ held; started unless quiet. False when it failed: no stream, one warning
+  // until one plays.
+  bool startOutput(Opened opened);
   void setQuiet(bool suspended, bool focusLost);  // the same
   void openOutput();                              // with streamMutex_ held
   void closeOutput();                             // the same
   // A disconnect was reported: the reopener opens the stream anew, once more if another
   // disconnect comes while it does (the new stream may be disconnected as it starts).
   void requestReopen();
+  // A stream failed to open or start while it should play: tried again after the growing
+  // pause (a resume or a focus gain asks again at once).
+  void requestRetry();
   void reopenLoop();  // the reopener's thread
   static void onError(AAudioStream* stream, void* self, AAudioTable::Result error);
 
@@ -117,6 +140,9 @@ class AndroidAudio : public mixer::MixerAudio {
   AAudioStream* stream_ = nullptr;
   bool suspended_ = false;
   bool focusLost_ = false;
+  bool warnedSilent_ = false;     // since the last stream that played
+  std::optional<bool> sounding_;  // the level above 0 (the game's thread)
+  std::function<void(bool)> soundWanted_;
 
   // The reopener: one thread, started at the first disconnect, woken for each one after.
   std::mutex reopenMutex_;
@@ -125,6 +151,8 @@ class AndroidAudio : public mixer::MixerAudio {
   std::thread reopener_;                // assigned only with reopenMutex_ held
   bool reopenWanted_ = false;
   bool reopenBusy_ = false;
+  int failures_ = 0;                                 // tries in a row that gave no stream
+  std::chrono::steady_clock::time_point retryAt_{};  // a retry waits for it
   bool ending_ = false;
   std::atomic<int> reopens_{0};
 };

@@ -31,9 +31,11 @@ import android.window.OnBackInvokedDispatcher;
  * bars) told to the library, which lays the game out inside them; back (the key below API 33,
  * the window's back callback from 33 on, which sends no key) goes to the game, which asks the
  * parent gate or moves the task to the back; the parents' corner can pin the toy to the screen.
- * The toy asks for the audio focus whenever it comes to the front and gives it up when it goes;
- * the library quiets or lowers its sound as the focus changes. The library registers the three
- * native methods when the native activity is made (before any listener here can call them).
+ * The toy asks for the audio focus when it comes to the front, only where it will sound (the
+ * library says so, with the parents' level: {@link #wantAudioFocus}), and gives it up when it
+ * goes or the parent mutes it; the library quiets or lowers its sound as the focus changes. The
+ * library registers the three native methods when the native activity is made (before any
+ * listener here can call them).
  */
 public class HomeToyActivity extends NativeActivity {
     private static final String TAG = "PocketMelody";
@@ -41,6 +43,8 @@ public class HomeToyActivity extends NativeActivity {
 
     private AudioFocusRequest focusRequest;
     private OnBackInvokedCallback backCallback;
+    private boolean soundWanted;
+    private boolean resumed;
 
     static {
         System.loadLibrary("pocketmelody");
@@ -84,21 +88,45 @@ public class HomeToyActivity extends NativeActivity {
     @Override
     protected void onResume() {
         super.onResume();
+        resumed = true;
         keepChildIn();
-        AudioManager audio = (AudioManager) getSystemService(Context.AUDIO_SERVICE);
-        if (audio != null && focusRequest != null) {
-            int answer = audio.requestAudioFocus(focusRequest);
-            nativeAudioFocus(answer == AudioManager.AUDIOFOCUS_REQUEST_GRANTED
-                ? AudioManager.AUDIOFOCUS_GAIN
-                : AudioManager.AUDIOFOCUS_LOSS_TRANSIENT);
-        }
+        if (soundWanted) askForFocus();
     }
 
     @Override
     protected void onPause() {
+        resumed = false;
+        giveFocusBack();
+        super.onPause();
+    }
+
+    /**
+     * Whether the toy will sound at all (the parents' level above 0), called by the library on
+     * the main thread with the first level and each change across 0: the focus is asked for
+     * only then, and given back to the parent's own music when they mute the toy.
+     */
+    public void wantAudioFocus(boolean want) {
+        soundWanted = want;
+        if (!resumed) return;
+        if (want) {
+            askForFocus();
+        } else {
+            giveFocusBack();
+        }
+    }
+
+    private void askForFocus() {
+        AudioManager audio = (AudioManager) getSystemService(Context.AUDIO_SERVICE);
+        if (audio == null || focusRequest == null) return;
+        int answer = audio.requestAudioFocus(focusRequest);
+        nativeAudioFocus(answer == AudioManager.AUDIOFOCUS_REQUEST_GRANTED
+            ? AudioManager.AUDIOFOCUS_GAIN
+            : AudioManager.AUDIOFOCUS_LOSS_TRANSIENT);
+    }
+
+    private void giveFocusBack() {
         AudioManager audio = (AudioManager) getSystemService(Context.AUDIO_SERVICE);
         if (audio != null && focusRequest != null) audio.abandonAudioFocusRequest(focusRequest);
-        super.onPause();
     }
 
     @Override
