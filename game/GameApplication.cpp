@@ -4,6 +4,7 @@
 #include "GrownUps.h"
 #include "LoadingScreen.h"
 #include "PlayArea.h"
+#include "SceneManager.h"
 
 namespace {
 // The running scene, or null.
@@ -104,6 +105,21 @@ void GameApplication::keyPressed(const engine::GameKey& key) {
     panels->Back();
   } else if (scene->backLeavesApp() && scene->settings().GateOn()) {
     panels->Ask(ParentGate::For::Back, [] { engine::Application::getInstance()->leave(); });
+  }
+}
+
+void GameApplication::layoutChanged() {
+  engine::Director* director = engine::Director::getInstance();
+  engine::Scene* scene =
+      director->getNextScene() != nullptr ? director->getNextScene() : director->getRunningScene();
+  if (scene == nullptr || scene->getLayer() == nullptr || state_ == nullptr) return;
+  const std::string& screen = scene->getLayer()->getName();
+  if (screen == "PlayArea") {
+    SceneManager::OnPlayArea(state_);
+  } else if (screen == "MainMenu") {
+    SceneManager::OnMainMenu(state_);
+  } else if (screen == "LoadingScreen") {
+    director->replaceScene(LoadingScreen::createScene(state_));
   }
 }
 

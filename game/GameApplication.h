@@ -26,6 +26,8 @@ class GameApplication : public engine::Application {
   bool takesKey(const engine::GameKey& key) const override;
   void keyPressed(const engine::GameKey& key) override;
   bool keepsChildIn() const override;
+  // The screen that runs (or is about to) built anew for the window's new size.
+  void layoutChanged() override;
 
   // The game's state for this run (from the launch on), handed to every scene.
   const std::shared_ptr<GameState>& state() const { return state_; }

@@ -375,17 +375,25 @@ class AndroidPlatform : public Platform {
     if (!first && engine_ != nullptr) engine_->redraw();
   }
 
-  // The game lays itself out for the screen in its pixels, once, at launch; a later surface of
-  // another size shows the same layout letterboxed.
+  // The game lays itself out for the part of the screen inside the insets, at launch and
+  // whenever that part takes another size (split screen, a free-form window on a tablet): the
+  // screen is built anew for it, the old layout shown fitted in until then. New insets alone (a
+  // rotation with the cutout on the other side) fit the same layout into them.
   void fit() {
     EGLint width = 0;
     EGLint height = 0;
     egl_.size(width, height);
     const Size pixels{static_cast<float>(width), static_cast<float>(height)};
-    // Laid out for the part of the screen inside the insets (known before the first window
-    // on a device; a later change fits the same layout into the new ones).
-    if (!engine_->launched() || view_.width <= 0) view_ = insets_.inside(pixels);
-    engine_->resized(pixels, insets_);
+    const bool surfaceResized =
+        pixels.width != lastPixels_.width || pixels.height != lastPixels_.height;
+    lastPixels_ = pixels;
+    if (!engine_->launched() || view_.width <= 0) {
+      view_ = insets_.inside(pixels);
+      engine_->resized(pixels, insets_);
+      return;
+    }
+    if (surfaceResized) view_ = insets_.inside(pixels);
+    engine_->viewResized(pixels, insets_);  // laid out anew only where view_ changed
   }
 
   void postFrame() {
@@ -467,6 +475,7 @@ class AndroidPlatform : public Platform {
   EglSurface egl_;
   std::unique_ptr<Engine> engine_;
   Size view_{0.0f, 0.0f};
+  Size lastPixels_{0.0f, 0.0f};  // the surface's size at the last fit
   bool rendererReady_ = false;
   AInputQueue* queue_ = nullptr;
   TouchTracker fingers_;

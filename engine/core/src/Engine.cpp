@@ -176,6 +176,14 @@ void Engine::resized(Size outputPixels, Insets safe) {
   redraw();
 }
 
+void Engine::viewResized(Size outputPixels, Insets safe) {
+  const Size before = Director::getInstance()->getWinSize();
+  resized(outputPixels, safe);
+  const Size after = platform_.viewSize();
+  if (!launched_ || (after.width == before.width && after.height == before.height)) return;
+  if (Application* application = Application::getInstance()) application->layoutChanged();
+}
+
 Vec2 Engine::viewToPixel(Vec2 view) const {
   return viewport_.worldToPixel({view.x, viewport_.points.height - view.y});
 }

@@ -44,6 +44,11 @@ void HeadlessPlatform::setWindowSize(float width, float height) {
   engine_->resized(window_);  // the output is the view itself
 }
 
+void HeadlessPlatform::resizeWindow(float width, float height) {
+  window_ = {width, height};
+  engine_->viewResized(window_);
+}
+
 void HeadlessPlatform::setPixelsPerPoint(float ratio) {
   engine::setPixelsPerPoint(ratio);
 }

@@ -45,6 +45,10 @@ class Application {
   // Whether the game keeps a child in (asks before anything leaves it): a platform that can
   // keep the screen whole and awake does so from the first touch.
   virtual bool keepsChildIn() const { return false; }
+  // The window took another size after launch (split screen, a free-form window): the game
+  // builds its screen anew for the director's new window size (the old layout is shown fitted
+  // in only until the new one comes on screen).
+  virtual void layoutChanged() {}
 
   // What the platform says of itself, set by the engine before launch: whether it hands the
   // toy to a child (a device, a web page), the seed of the game's chance (fixed where runs must

@@ -98,6 +98,10 @@ class Engine {
   // size it was laid out for and is fitted in, letterboxed, inside the output's safe insets
   // (a screen's cutout and system bars); the next frame draws.
   void resized(Size outputPixels, Insets safe = {});
+  // The platform's view itself took another size after launch (platform.viewSize() changed, a
+  // window resized in split screen): fitted at once, and the game lays itself out anew for it
+  // (Application::layoutChanged); before launch, or at the same size, as resized().
+  void viewResized(Size outputPixels, Insets safe = {});
   const Viewport& viewport() const { return viewport_; }
   Vec2 pixelToView(Vec2 pixel) const { return viewport_.pixelToView(pixel); }
   Vec2 viewToPixel(Vec2 view) const;  // a view point (top left origin) to its output pixel

@@ -34,6 +34,8 @@ class HeadlessPlatform : public Platform {
   HeadlessPlatform& operator=(const HeadlessPlatform&) = delete;
 
   void setWindowSize(float width, float height);  // before launch()
+  // The window resized while the game runs (split screen): the game lays itself out anew.
+  void resizeWindow(float width, float height);
   // The screen's pixels a point (before launch()): from 1.5 on the double-size pictures are
   // taken, while sizes in points, the layout and the dump stay as at 1.
   void setPixelsPerPoint(float ratio);
