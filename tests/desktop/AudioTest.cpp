@@ -44,6 +44,14 @@ std::vector<float> mixBlocks(AudioMixer& mixer, int blocks) {
   return out;
 }
 
+// What the mixer's first blocks give, without the limiter's look-ahead before it: frame i is
+// the frame mixed i frames after the requests made before the first block.
+std::vector<float> mixFromStart(AudioMixer& mixer, int blocks) {
+  std::vector<float> out = mixBlocks(mixer, blocks);
+  out.erase(out.begin(), out.begin() + 2 * mixer.latencyFrames());
+  return out;
+}
+
 long firstAudible(const std::vector<float>& samples) {
   for (std::size_t i = 0; i < samples.size(); ++i) {
     if (std::fabs(samples[i]) > 1e-4f) return static_cast<long>(i / 2);
@@ -62,14 +70,19 @@ float peak(const std::vector<std::int16_t>& samples) {
   return level;
 }
 
+// The next block mixes it from its first frame; it leaves the limiter its look-ahead (2 ms)
+// later, well inside that block.
 TEST(AudioMixer, EffectAskedForBetweenBlocksStartsAtTheNextBlocksFirstSample) {
   AudioMixer mixer(kRate);
   mixBlocks(mixer, 3);  // the device is running already
   mixer.playEffect(stereo(fixtures::sine(440, 0.5, kRate, 0.5, M_PI / 2)), false, 1, 0, 1);
   const std::vector<float> block = mixBlocks(mixer, 1);
-  EXPECT_EQ(firstAudible(block), 0);
-  EXPECT_FLOAT_EQ(block[0], 0.5f);  // below the limiter's knee: the note as recorded
-  EXPECT_FLOAT_EQ(block[1], 0.5f);
+  const int lag = mixer.latencyFrames();
+  EXPECT_EQ(lag, static_cast<int>(AudioMixer::kLookAheadSeconds * kRate));
+  EXPECT_LT(lag, kPeriod / 2);
+  EXPECT_EQ(firstAudible(block), lag);
+  EXPECT_FLOAT_EQ(block[2 * lag], 0.5f);  // below the limiter's knee: the note as recorded
+  EXPECT_FLOAT_EQ(block[2 * lag + 1], 0.5f);
 }
 
 class MixerPitch : public ::testing::TestWithParam<float> {};
@@ -118,7 +131,9 @@ TEST(AudioMixer, TwentyNotesAtOnceStayUnderTheCeilingAndTheGainRecoversSlowly) {
   const std::vector<float> loud = mixBlocks(mixer, 37);  // the 0.2 s of the notes
   EXPECT_LE(peak(loud), AudioMixer::kCeiling);
   EXPECT_GT(peak(loud), 0.9f * AudioMixer::kCeiling);
-  EXPECT_LT(mixer.limiterGainForTesting(), 0.5f);
+  // Turned down by the limiter, and by the loudness guard as it hears the palm.
+  EXPECT_LT(mixer.limiterGainForTesting() * mixer.guardGainForTesting(), 0.5f);
+  EXPECT_LT(mixer.limiterGainForTesting(), 0.7f);
   // Then silence: the gain recovers with a time constant of 60 ms, not at once.
   std::vector<float> gains;
   for (int b = 0; b < 100; ++b) {
@@ -128,26 +143,32 @@ TEST(AudioMixer, TwentyNotesAtOnceStayUnderTheCeilingAndTheGainRecoversSlowly) {
   EXPECT_LT(gains[3], 0.9f) << "after 21 ms";  // 5.3 ms a block
   EXPECT_GT(gains[3], gains[0]);
   EXPECT_EQ(gains.back(), 1.0f) << "after 0.5 s";
-  // The same note alone after it passes exactly.
+  // The same note alone passes exactly once the loudness guard, which heard the palm too, is
+  // back (it meters the last 0.4 s and comes back 8 dB a second).
+  mixBlocks(mixer, static_cast<int>(6.0 * kRate / kPeriod));
+  EXPECT_EQ(mixer.guardGainForTesting(), 1.0f);
   mixer.playEffect(stereo(std::vector<float>(kPeriod, 0.5f)), false, 1, 0, 1);
-  EXPECT_FLOAT_EQ(mixBlocks(mixer, 1)[0], 0.5f);
+  EXPECT_FLOAT_EQ(mixBlocks(mixer, 1)[2 * mixer.latencyFrames()], 0.5f);
 }
 
 TEST(AudioMixer, TheMasterGainScalesEverythingFromTheNextBlockWithoutAStep) {
   AudioMixer mixer(kRate);
   const auto tone = fixtures::sine(440, 1.0, kRate, 0.5);
   mixer.playEffect(stereo(tone), false, 1, 0, 1);
-  mixBlocks(mixer, 1);
+  mixFromStart(mixer, 1);
   mixer.setMasterGain(0.5f);
-  const std::vector<float> ramp = mixBlocks(mixer, 1);  // from 1 down to 0.5 over one block
-  const std::vector<float> after = mixBlocks(mixer, 1);
+  // From 1 down to 0.5 over one block, then at 0.5 (read past the look-ahead's lag).
+  std::vector<float> out = mixBlocks(mixer, 3);
+  out.erase(out.begin(), out.begin() + 2 * mixer.latencyFrames());
+  const std::vector<float> ramp(out.begin(), out.begin() + 2 * kPeriod);
+  const std::vector<float> after(out.begin() + 2 * kPeriod, out.begin() + 4 * kPeriod);
   for (std::size_t i = 0; i < kPeriod; ++i) {
     ASSERT_FLOAT_EQ(after[i * 2], held(tone[2 * kPeriod + i]) * 0.5f) << i;
     const float gain = 1.0f - 0.5f * static_cast<float>(i + 1) / kPeriod;
     ASSERT_NEAR(ramp[i * 2], held(tone[kPeriod + i]) * gain, 1e-6f) << i;
   }
   mixer.setMasterGain(0.0f);
-  mixBlocks(mixer, 1);
+  mixBlocks(mixer, 2);  // the ramp down, and its last look-ahead's worth
   EXPECT_EQ(peak(mixBlocks(mixer, 1)), 0.0f);
   // Out of range is held to 0 .. kMostGain.
   mixer.setMasterGain(9.0f);
@@ -162,8 +183,8 @@ TEST(AudioMixer, QuietNotesTogetherAreTheirExactSum) {
   const auto b = fixtures::sine(550, 0.1, kRate, 0.3);
   mixer.playEffect(stereo(a), false, 1, 0, 1);
   mixer.playEffect(stereo(b), false, 1, 0, 1);
-  const std::vector<float> out = mixBlocks(mixer, 2);
-  for (std::size_t i = 0; i < 2 * kPeriod; ++i) {
+  const std::vector<float> out = mixFromStart(mixer, 2);
+  for (std::size_t i = 0; i < out.size() / 2; ++i) {
     ASSERT_FLOAT_EQ(out[i * 2], held(a[i]) + held(b[i])) << i;
   }
 }
@@ -177,7 +198,8 @@ TEST(AudioMixer, StopAllEffectsFadesOutThenSilences) {
   EXPECT_GT(peak(mixBlocks(mixer, 2)), 0.1f);
   mixer.stopAllEffects();
   const std::vector<float> fading = mixBlocks(mixer, 2);  // 10.7 ms
-  const auto fadeFrames = static_cast<std::ptrdiff_t>(AudioMixer::kFadeSeconds * kRate) + 1;
+  const auto fadeFrames =
+      static_cast<std::ptrdiff_t>(AudioMixer::kFadeSeconds * kRate) + 1 + mixer.latencyFrames();
   EXPECT_EQ(peak(std::vector<float>(fading.begin() + 2 * fadeFrames, fading.end())), 0.0f);
   EXPECT_EQ(mixer.activeEffectsForTesting(), 0);
   EXPECT_EQ(peak(mixBlocks(mixer, 1)), 0.0f);
@@ -238,7 +260,7 @@ TEST(AudioMixer, PanAndGainShareTheNoteBetweenTheSides) {
   for (const Case& c : cases) {
     AudioMixer mixer(kRate);
     mixer.playEffect(stereo(std::vector<float>(kPeriod, 0.5f)), false, 1, c.pan, c.gain);
-    const std::vector<float> out = mixBlocks(mixer, 1);
+    const std::vector<float> out = mixFromStart(mixer, 1);
     EXPECT_FLOAT_EQ(out[0], 0.5f * c.left) << "pan " << c.pan;
     EXPECT_FLOAT_EQ(out[1], 0.5f * c.right) << "pan " << c.pan;
   }
@@ -258,7 +280,7 @@ TEST(AudioMixer, MusicLoopsWithoutAGap) {
   auto track = ramp(length);
   mixer.expectMusic(1);
   mixer.setMusic(1, track, true);
-  const std::vector<float> out = mixBlocks(mixer, 10);
+  const std::vector<float> out = mixFromStart(mixer, 10);
   for (std::size_t i = 0; i < out.size() / 2; ++i) {
     ASSERT_FLOAT_EQ(out[i * 2], fromPcm16(track->samples[(i % length) * 2])) << "frame " << i;
   }
@@ -273,7 +295,9 @@ TEST(AudioMixer, MusicPausesAndResumesWhereItWas) {
   mixer.setMusic(1, track, false);
   mixBlocks(mixer, 2);
   mixer.pauseMusic();
-  const std::vector<float> fading = mixBlocks(mixer, 2);
+  std::vector<float> fading = mixBlocks(mixer, 2);
+  // What was mixed before the pause, still in the look-ahead, comes first.
+  fading.erase(fading.begin(), fading.begin() + 2 * mixer.latencyFrames());
   // The fade: each frame the track's next at a falling level, then silence.
   std::size_t faded = 0;
   while (faded < fading.size() / 2 && fading[faded * 2] != 0.0f) ++faded;
@@ -283,8 +307,9 @@ TEST(AudioMixer, MusicPausesAndResumesWhereItWas) {
             0.0f);
   EXPECT_EQ(peak(mixBlocks(mixer, 3)), 0.0f);
   mixer.resumeMusic();
-  const std::vector<float> out = mixBlocks(mixer, 3);
-  const std::size_t held = 2 * kPeriod + faded;  // the next frame of the track
+  std::vector<float> out = mixBlocks(mixer, 3);
+  out.erase(out.begin(), out.begin() + 2 * mixer.latencyFrames());
+  const std::size_t held = 2 * kPeriod + faded;
   const auto fadeFrames = static_cast<std::size_t>(AudioMixer::kFadeSeconds * kRate);
   for (std::size_t i = fadeFrames + 2; i < out.size() / 2; ++i) {
     ASSERT_FLOAT_EQ(out[i * 2], fromPcm16(track->samples[(held + i) * 2])) << "frame " << i;

@@ -91,8 +91,10 @@ TEST(MixerAudio, StreamedMusicLoopsSampleExactReadAheadOffTheMixingThread) {
   audio.playBackgroundMusic("track.mp3", true);
   audio.waitUntilIdle();
   const std::vector<float> out = playStreamed(audio, 5 * kLength + 123);
-  for (std::size_t i = 0; i < out.size() / 2; ++i) {
-    ASSERT_EQ(out[i * 2], fromPcm16(static_cast<std::int16_t>(i % kLength % 30000)))
+  // Behind the limiter's look-ahead, frame after frame.
+  const auto lag = static_cast<std::size_t>(audio.mixer().latencyFrames());
+  for (std::size_t i = 0; i + lag < out.size() / 2; ++i) {
+    ASSERT_EQ(out[(i + lag) * 2], fromPcm16(static_cast<std::int16_t>(i % kLength % 30000)))
         << "frame " << i;
   }
   EXPECT_TRUE(audio.isBackgroundMusicPlaying());

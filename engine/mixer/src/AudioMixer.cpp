@@ -4,16 +4,36 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/Audio.h"
+
 namespace engine::mixer {
+
+namespace {
+
+// The share of its way a one-pole smoother goes in a frame, for a time constant.
+float perFrame(double seconds, int sampleRate) {
+  return static_cast<float>(1.0 - std::exp(-1.0 / (seconds * std::max(sampleRate, 1))));
+}
+
+}  // namespace
 
 AudioMixer::AudioMixer(int sampleRate)
     : sampleRate_(sampleRate),
       fadeStep_(1.0f / std::max(1.0f, static_cast<float>(kFadeSeconds * sampleRate))),
       attackStep_(1.0f / std::max(1.0f, static_cast<float>(kAttackSeconds * sampleRate))),
-      releaseRate_(static_cast<float>(1.0 - std::exp(-1.0 / (kReleaseSeconds * sampleRate)))) {
-  limits_.reserve(kLongestBlock);
+      releaseRate_(perFrame(kReleaseSeconds, sampleRate)),
+      lookAhead_(std::max(1, static_cast<int>(std::lround(kLookAheadSeconds * sampleRate)))),
+      guardCeiling_(std::pow(10.0f, engine::kGuardCeilingDb / 10.0f)),
+      guardMeter_(perFrame(engine::kGuardWindowSeconds, sampleRate)),
+      guardAttack_(perFrame(engine::kGuardAttackSeconds, sampleRate)),
+      guardRelease_(std::pow(10.0f, static_cast<float>(engine::kGuardReleaseDbPerSecond /
+                                                       (20.0 * std::max(sampleRate, 1))))) {
+  limits_.reserve(kLongestBlock + lookAhead_);
   musicFrames_.reserve(2 * kLongestBlock);
+  effects_.reserve(2 * kLongestBlock);
   voices_.reserve(kMaxVoices + 1);
+  held_.assign(2 * static_cast<std::size_t>(lookAhead_), 0.0f);
+  work_.reserve(2 * static_cast<std::size_t>(kLongestBlock + lookAhead_));
 }
 
 void AudioMixer::post(Request request) {
@@ -273,32 +293,72 @@ void AudioMixer::mixMusic(float* out, int frames) {
   }
 }
 
-// The block is whole before it leaves, so the limiter sees each peak coming: the most gain each
-// frame may have, eased back from every peak by at most attackStep_ a frame, then the gain that
-// follows it forward, recovering at releaseRate_ (stereo linked: both sides the same gain).
+// The loudness guard, over the effects (the notes, the voices, the clicks): their power metered
+// over the window; while it is above the ceiling the
+// gain goes down towards what would bring it there, over the attack's time, and back up at
+// the release's rate. Ordinary play never reaches the ceiling, and then every sample passes as is.
+void AudioMixer::guard(float* out, int frames) {
+  float power = guardPower_;
+  float gain = guardGain_;
+  bool touched = gain < 1.0f;
+  for (int i = 0; i < frames; ++i) {
+    const float l = out[i * 2];
+    const float r = out[i * 2 + 1];
+    power += ((l * l + r * r) * 0.5f - power) * guardMeter_;
+    const float wanted = power > guardCeiling_ ? std::sqrt(guardCeiling_ / power) : 1.0f;
+    if (wanted < gain) {
+      gain += (wanted - gain) * guardAttack_;
+    } else if (gain < 1.0f) {
+      gain = std::min({gain * guardRelease_, wanted, 1.0f});  // back up, so many dB a second
+    }
+    touched = touched || gain < 1.0f;
+    if (touched) {
+      out[i * 2] = l * gain;
+      out[i * 2 + 1] = r * gain;
+    }
+  }
+  guardPower_ = power;
+  guardGain_ = gain;
+}
+
+// The limiter reads what it held back from the last block, then the block: every frame that
+// leaves now has its next lookAhead_ frames in view, so each peak is seen coming, also one on a
+// block's first frame. The most gain each frame may have, eased back from every peak by at most
+// attackStep_ a frame, then the gain that follows it forward, recovering at releaseRate_
+// (stereo linked: both sides the same gain). The block's last lookAhead_ frames are held back
+// for the next.
 void AudioMixer::limit(float* out, int frames) {
   if (frames <= 0) return;
   // A hair under the ceiling, so that no rounding takes a sample over it.
   constexpr float kTarget = kCeiling * 0.99999f;
   const auto count = static_cast<std::size_t>(frames);
-  limits_.resize(count);
+  const auto ahead = static_cast<std::size_t>(lookAhead_);
+  const std::size_t total = count + ahead;
+  work_.resize(2 * total);
+  std::copy(held_.begin(), held_.end(), work_.begin());
+  std::copy(out, out + 2 * count, work_.begin() + static_cast<std::ptrdiff_t>(2 * ahead));
+  limits_.resize(total);
   bool over = false;
-  for (std::size_t i = 0; i < count; ++i) {
-    const float level = std::max(std::fabs(out[i * 2]), std::fabs(out[i * 2 + 1]));
+  for (std::size_t i = 0; i < total; ++i) {
+    const float level = std::max(std::fabs(work_[i * 2]), std::fabs(work_[i * 2 + 1]));
     limits_[i] = level > kTarget ? kTarget / level : 1.0f;
     over = over || level > kTarget;
   }
-  // Ordinary play: nothing near the ceiling and the gain back at 1, so the block passes as is.
-  if (!over && limiterGain_ >= 1.0f) return;
+  std::copy(work_.begin() + static_cast<std::ptrdiff_t>(2 * count), work_.end(), held_.begin());
+  // Ordinary play: nothing near the ceiling and the gain back at 1, so the frames pass as is.
+  if (!over && limiterGain_ >= 1.0f) {
+    std::copy_n(work_.begin(), 2 * count, out);
+    return;
+  }
   if (over) {
     // Held through each crest: the least over the attack's span ahead (a gain that followed
     // each sample would square the crest off), then eased back before it.
     const auto span = static_cast<std::size_t>(1.0f / attackStep_);
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::size_t end = std::min(count, i + span + 1);
+    for (std::size_t i = 0; i < total; ++i) {
+      const std::size_t end = std::min(total, i + span + 1);
       for (std::size_t j = i + 1; j < end; ++j) limits_[i] = std::min(limits_[i], limits_[j]);
     }
-    for (std::size_t i = count - 1; i-- > 0;) {
+    for (std::size_t i = total - 1; i-- > 0;) {
       limits_[i] = std::min(limits_[i], limits_[i + 1] + attackStep_);
     }
   }
@@ -306,11 +366,9 @@ void AudioMixer::limit(float* out, int frames) {
   for (std::size_t i = 0; i < count; ++i) {
     gain = std::min(limits_[i], gain + (1.0f - gain) * releaseRate_);
     if (gain > 0.999f && limits_[i] >= 1.0f) gain = 1.0f;  // back: exact again (-0.01 dB)
-    if (gain < 1.0f) {
-      out[i * 2] *= gain;
-      out[i * 2 + 1] *= gain;
-      ++limitedFrames_;
-    }
+    out[i * 2] = work_[i * 2] * gain;
+    out[i * 2 + 1] = work_[i * 2 + 1] * gain;
+    if (gain < 1.0f) ++limitedFrames_;
   }
   limiterGain_ = gain;
 }
@@ -328,9 +386,12 @@ void AudioMixer::mix(float* out, int frames) {
 void AudioMixer::mixBlock(float* out, int frames) {
   std::fill(out, out + static_cast<std::ptrdiff_t>(frames) * 2, 0.0f);
   mixMusic(out, frames);
+  // The effects apart, for the loudness guard: the music and the songs pass it untouched.
+  effects_.resize(2 * static_cast<std::size_t>(frames));
+  std::fill(effects_.begin(), effects_.end(), 0.0f);
   for (std::size_t v = 0; v < voices_.size();) {
     bool finished = false;
-    mixVoice(voices_[v], out, frames, finished);
+    mixVoice(voices_[v], effects_.data(), frames, finished);
     if (finished) {
       // A faded-out music track may be the last to hold its sound: freed off this thread.
       retire(std::move(voices_[v].sound));
@@ -340,6 +401,8 @@ void AudioMixer::mixBlock(float* out, int frames) {
       ++v;
     }
   }
+  guard(effects_.data(), frames);
+  for (std::size_t i = 0; i < effects_.size(); ++i) out[i] += effects_[i];
   const float target = masterGain_.load();
   const float from = appliedGain_;
   const float step = frames > 0 ? (target - from) / static_cast<float>(frames) : 0.0f;

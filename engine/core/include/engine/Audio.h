@@ -11,10 +11,24 @@ namespace engine {
 // -30, every true peak at -3 dBTP at most). The service plays everything at the parents' level
 // times this gain, so that ordinary play (a key twice a second over the menu's music) comes out
 // at -18 LUFS at the default level (0.7), the portable devices' loudness, and about 3 dB louder
-// at the loudest (1); the output's limiter (the mixer's, the page's compressor) keeps
-// everything under -1 dBFS however many fingers strike. tests/desktop/bench/mixer_headroom
-// measures it.
+// at the loudest (1); the output's limiter (the mixer's, the page's own) keeps everything under
+// -1 dBFS however many fingers strike. tests/desktop/bench/mixer_headroom measures it.
 constexpr float kLoudestGain = 1.64f;  // +4.3 dB
+
+// The loudness guard ahead of the parents' level: a toddler mashing every finger is held to
+// within 4 LU of ordinary play (its loudest 3 s: -13.8 LUFS against -17.6 at the default level,
+// -11.4 against -14.5 at the loudest), at every level, and the level then scales it: the loudest
+// mashes 2.4 dB louder than the default, the lowest step (0.25) 4.9 LU under ordinary play at
+// the default. It meters the effects (the notes, the voices, the clicks: the music and the
+// rhymes' songs pass it untouched) before the level, over kGuardWindowSeconds; ordinary play,
+// chords and single notes stay under kGuardCeilingDb and pass untouched too. Above it the gain
+// goes down with a time constant of kGuardAttackSeconds and comes back at kGuardReleaseDbPerSecond
+// once the effects are under it again (from 12 dB down in 1.5 s): slowly enough not to pump.
+// tests/desktop/bench/mixer_headroom measures it, and a mixer test holds it.
+constexpr float kGuardCeilingDb = -22.0f;  // the effects' mean square over the window
+constexpr double kGuardWindowSeconds = 0.4;
+constexpr double kGuardAttackSeconds = 0.2;
+constexpr double kGuardReleaseDbPerSecond = 8.0;
 
 // The audio service the game plays through. Files are bare content names.
 class AudioEngine {

@@ -20,10 +20,13 @@ namespace engine::mixer {
 // posting side, in order, for the next post), and what it lets go (a sound whose last voice
 // ended, a music track) goes back through another, to be freed by the next post or release().
 //
-// The last stage is a limiter that looks ahead over the block being mixed: no sample leaves
-// above kCeiling (-1 dBFS) however many notes sound together; its gain falls over at most
-// kAttackSeconds before a peak and recovers with a time constant of kReleaseSeconds, so that
-// it neither clips nor pumps. Below the ceiling it passes every sample exactly.
+// Before the master gain, a loudness guard (engine::kGuardCeilingDb and its times) holds a
+// toddler's mashing to a few LU over ordinary play, slowly, so that single notes and songs pass
+// untouched. The last stage is a limiter that looks kLookAheadSeconds (2 ms) ahead (the output
+// is delayed by as much, across the blocks' edges): no sample leaves above kCeiling (-1 dBFS)
+// however many notes sound together; its gain falls over at most kAttackSeconds before a peak,
+// also one on a block's first frame, and recovers with a time constant of kReleaseSeconds, so
+// that it neither clips nor pumps. Below the ceiling it passes every sample exactly.
 //
 // Nothing stops in one sample (a click): a stop of the effects, a stop or a change of the
 // music and a pause fade what sounds out over kFadeSeconds from the next block, and a resume
@@ -36,6 +39,9 @@ class AudioMixer {
   static constexpr float kCeiling = 0.8912509f;  // -1 dBFS
   static constexpr double kAttackSeconds = 0.001;
   static constexpr double kReleaseSeconds = 0.06;
+  // The gain is held through a crest for kAttackSeconds ahead of it and eased down over as long
+  // before that: it sees twice the attack ahead.
+  static constexpr double kLookAheadSeconds = 2 * kAttackSeconds;
 
   explicit AudioMixer(int sampleRate = 48000);
 
@@ -76,6 +82,10 @@ class AudioMixer {
   float limiterGainForTesting() const { return limiterGain_; }
   // Frames the limiter has turned down so far (read on the mixing thread).
   std::size_t limitedFramesForTesting() const { return limitedFrames_; }
+  // The loudness guard's gain where the last mix() ended, 1 when it does nothing.
+  float guardGainForTesting() const { return guardGain_; }
+  // The frames the output lags behind what the mixer has mixed (the limiter's look-ahead).
+  int latencyFrames() const { return lookAhead_; }
 
  private:
   struct Voice {
@@ -113,6 +123,7 @@ class AudioMixer {
   // The music stopped or replaced: what plays fades out as an effect would.
   void fadeOutMusic();
   void addVoice(Voice voice);
+  void guard(float* out, int frames);
   void limit(float* out, int frames);
   void retire(std::shared_ptr<const void> sound);
 
@@ -129,6 +140,7 @@ class AudioMixer {
   std::vector<Voice> voices_;
   std::shared_ptr<MusicSource> music_;
   std::vector<std::int16_t> musicFrames_;  // what the music hands over for a block
+  std::vector<float> effects_;             // the effects of a block, apart from the music
   bool musicPaused_ = false;
   float musicFade_ = 1.0f;      // the music's level, 0 .. 1: fading for a pause or a resume
   float musicFadeStep_ = 0.0f;  // per frame
@@ -142,6 +154,16 @@ class AudioMixer {
   std::size_t limitedFrames_ = 0;
   const float attackStep_;   // the most the gain falls a frame ahead of a peak
   const float releaseRate_;  // the share of its way back to 1 the gain goes in a frame
+  const int lookAhead_;      // frames
+  std::vector<float> held_;  // the last lookAhead_ frames mixed, not yet out
+  std::vector<float> work_;  // held_ and the block, as the limiter reads them
+  // The loudness guard.
+  const float guardCeiling_;  // mean square
+  const float guardMeter_;    // the meter's share of a frame's power
+  const float guardAttack_;   // the share of its way down the gain goes in a frame
+  const float guardRelease_;  // the factor it comes back up by in a frame
+  float guardPower_ = 0.0f;   // the metered mean square
+  float guardGain_ = 1.0f;
 };
 
 }  // namespace engine::mixer
