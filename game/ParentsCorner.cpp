@@ -154,7 +154,13 @@ void ParentsCorner::TouchAt(engine::Vec2 point) {
     pin_->pin(on);
     Show();
   } else if (hit(Corner_Volume)) {
-    SetVolume(0.0f);
+    // The loudspeaker mutes, and a second tap brings back the level it had.
+    if (settings_.Volume() > 0.0f) {
+      settings_.Mute();
+    } else {
+      settings_.Unmute();
+    }
+    LevelChanged();
   } else {
     for (int step = 0; step < kVolumeSteps; ++step) {
       if (hit(Corner_Volume_Step[step])) {
@@ -167,6 +173,10 @@ void ParentsCorner::TouchAt(engine::Vec2 point) {
 
 void ParentsCorner::SetVolume(float level) {
   settings_.SetVolume(level);
+  LevelChanged();
+}
+
+void ParentsCorner::LevelChanged() {
   engine::AudioEngine::getInstance()->setVolume(settings_.Volume());
   design::playEffect(kLevelNote);  // a note, heard at the new level
   Show();

@@ -69,6 +69,7 @@ class ParentsCorner : public GrownUpPanel {
  private:
   void TouchAt(engine::Vec2 point) override;
   void SetVolume(float level);
+  void LevelChanged();  // the level stored: heard, and shown
   engine::Sprite* AddRow(const std::string& name, const Column& column, float y, bool withSwitch,
                          engine::Sprite** iconField);
 

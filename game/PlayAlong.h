@@ -27,6 +27,8 @@ class PlayAlong {
   // The tune starts (after the card's pulse): following, the glow over its first key.
   void Start(const Melody& tune, const std::string& rhyme, Mode mode);
   bool Playing() const { return tune_ != nullptr; }
+  // Whether any key plays the tune now (a tune played along in the any-key mode).
+  bool AnyKey() const { return Playing() && mode_ == Mode::AnyKey; }
   // The note a strike of key `struck` plays; the glow moves on, or the ending follows the last.
   std::string Strike(int struck);
   // The instrument was switched: the tune keeps its place, the glow goes over the new key.

@@ -103,6 +103,9 @@ constexpr float kHopFall = 0.05f;
 constexpr float kLightFade = 0.2f;
 // With every finger playing, how long a struck key rests: its Santa's hop.
 constexpr float kKeyRest = kHopRise + 2 * kHopFall;
+// Any key playing a tune: a toddler's quick slaps each bring the next note, at most one every
+// 0.1 s (the Santa of a key struck again hops again from where he is).
+constexpr float kAnyKeyRest = 0.1f;
 
 std::string PianoKeyPicture(int n) {
   return kColumns[n - 1].picture;
@@ -488,16 +491,35 @@ void PlayArea::StrikeKey(int n, Strike strike) {
   engine::log("Light_Key_%d->getPositionX()=%f Light_Key_%d->getPositionY()=%f", n,
               light->getPositionX(), n, light->getPositionY());
   // One finger: the whole listener rests through the Santa's hop. Every finger: this key alone
-  // rests as long, on a timer of its own (whatever becomes of the hop).
+  // rests as long, on a timer of its own (whatever becomes of the hop). Any key playing a tune:
+  // the listener (or, with every finger, each key) rests only kAnyKeyRest, and no two notes
+  // come closer than that.
   const bool everyFinger = settings().EveryFinger();
-  if (everyFinger) {
+  const bool anyKey = playAlong.AnyKey();
+  if (anyKey) {
+    if (anyKeyResting_) return;
+    anyKeyResting_ = true;
+    if (everyFinger) resting_[n] = true;
+    if (!everyFinger) TouchEnable(false);
+    scheduleOnce(
+        [this, n, everyFinger](float) {
+          anyKeyResting_ = false;
+          if (everyFinger) {
+            resting_[n] = false;
+          } else {
+            TouchEnable(true);
+          }
+        },
+        kAnyKeyRest, "AnyKeyRest");
+    SantaAt(n)->stopAllActions();  // hops again from where he is
+  } else if (everyFinger) {
     resting_[n] = true;
     scheduleOnce([this, n](float) { resting_[n] = false; }, kKeyRest, Numbered("KeyRest_", n));
   } else {
     TouchEnable(false);
   }
-  const auto listenerBack = [this, everyFinger] {
-    if (!everyFinger) TouchEnable(true);
+  const auto listenerBack = [this, everyFinger, anyKey] {
+    if (!everyFinger && !anyKey) TouchEnable(true);
   };
 
   const Hop hop = HopOf(n, strike);
@@ -510,6 +532,10 @@ void PlayArea::StrikeKey(int n, Strike strike) {
   std::string file = hop.note;
   if (playAlong.Playing()) {
     file = playAlong.Strike(n);
+    // Any key: what the child heard is the tune's note at the child's rhythm, kept as played.
+    if (anyKey && settings().PlayBack() && !file.empty()) {
+      playBack.Keep(n, strike == Strike::Slide, file);
+    }
   } else if (settings().PlayBack() && !RhymeSounding()) {
     playBack.Keep(n, strike == Strike::Slide, file);
   }
@@ -706,6 +732,8 @@ bool PlayArea::StartPlayAlong(engine::Sprite* card, const char* song, PlayAlong:
   Audio()->stopAllEffects();
   Audio()->stopBackgroundMusic(false);
   Pulse(card, kCardPulse);
+  // The child's playing of an any-key tune is a tune of its own to play back.
+  if (mode == PlayAlong::Mode::AnyKey && settings().PlayBack()) playBack.NewTune();
   playAlong.Start(*tune, song, mode);
   return true;
 }

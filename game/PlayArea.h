@@ -179,4 +179,5 @@ class PlayArea : public GameScene, public Keyboard {
   bool RhymeSounding();
   // With every finger playing: the keys resting through their Santa's hop (by key number).
   std::array<bool, kKeys + 1> resting_{};
+  bool anyKeyResting_ = false;  // any key playing a tune: a note sounded less than 0.1 s ago
 };

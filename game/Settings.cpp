@@ -8,6 +8,7 @@ constexpr const char* kSoundOn = "SoundOn";
 constexpr const char* kPlayAlong = "PlayAlong";
 constexpr const char* kParentGate = "ParentGate";
 constexpr const char* kVolume = "Volume";
+constexpr const char* kVolumeUnmuted = "VolumeUnmuted";
 constexpr const char* kEveryFinger = "EveryFinger";
 constexpr const char* kAnyKeyTune = "AnyKeyTune";
 constexpr const char* kPlayBack = "PlayBack";
@@ -93,4 +94,14 @@ void Settings::SetVolume(float level) {
   volume_ = Level(level);
   store_.setFloatForKey(kVolume, volume_);
   store_.flush();
+}
+
+void Settings::Mute() {
+  if (volume_ > 0.0f) store_.setFloatForKey(kVolumeUnmuted, volume_);
+  SetVolume(0.0f);
+}
+
+void Settings::Unmute() {
+  const float level = Level(store_.getFloatForKey(kVolumeUnmuted, kVolumeWhenAbsent));
+  SetVolume(level > 0.0f ? level : kVolumeWhenAbsent);
 }

@@ -22,6 +22,8 @@ struct ParentsChoices {
 //   "ParentGate"  the question for grown-ups (off when absent; where the toy is handed to a
 //                 child, a first run writes it on)
 //   "Volume"      the sound level, 0 .. 1 (0.7 when absent)
+//   "VolumeUnmuted" the level the loudspeaker brings back, written when a parent mutes the toy
+//                 with it (asked only then, at the loudspeaker's second tap; 0.7 when absent)
 //   "EveryFinger" every finger on a key strikes it (off when absent: the first finger only)
 //   "AnyKeyTune"  a rhyme card's tune played by any key, note by note (off when absent);
 //                 it and "PlayAlong" exclude each other, and a store with both plays along
@@ -56,6 +58,9 @@ class Settings {
 
   float Volume() const { return volume_; }  // 0 .. 1
   void SetVolume(float level);
+  // The loudspeaker: silent, the level before kept for the next runs; and that level back.
+  void Mute();
+  void Unmute();
 
   bool EveryFinger() const { return everyFinger_; }
   void SetEveryFinger(bool on);

@@ -489,6 +489,42 @@ TEST_F(Corner, SwitchesAreStoredKeptAcrossRunsAndLeaveTheChildWhereItWas) {
   EXPECT_EQ(again.Requests("MoreGame"), 0u);
 }
 
+// The loudspeaker mutes the toy, and a second tap brings back the level it had, also in a later
+// run; one that never had another level comes back at the default.
+TEST_F(Corner, TheLoudspeakerMutesAndASecondTapBringsTheLevelBack) {
+  {
+    Game game({{"ParentGate", false}, {"Volume", 0.4f}}, storeFile);
+    game.HoldLock(ParentsCorner::kHold + 0.1);
+    game.Tap("Corner_Volume");
+    EXPECT_EQ(game.platform.audio().volume(), 0.0f);
+    EXPECT_EQ(game.Stored().at("Volume"), engine::StoreValue(0.0f));
+    auto* speaker = dynamic_cast<engine::Sprite*>(game.Find("Corner_Volume"));
+    EXPECT_EQ(speaker->getPictureFile(), "Corner_Volume_Off.png");
+    game.Tap("Corner_Volume");
+    EXPECT_EQ(game.platform.audio().volume(), 0.4f);
+    EXPECT_EQ(game.Stored().at("Volume"), engine::StoreValue(0.4f));
+    EXPECT_EQ(speaker->getPictureFile(), "Corner_Volume.png");
+    game.Tap("Corner_Volume");  // muted again, and the toy closed so
+  }
+  {
+    Game game({}, storeFile);
+    EXPECT_EQ(game.platform.audio().volume(), 0.0f);
+    game.HoldLock(ParentsCorner::kHold + 0.1);
+    game.Tap("Corner_Volume");
+    EXPECT_EQ(game.platform.audio().volume(), 0.4f) << "the level before the mute, kept";
+    int lit = 0;
+    for (int step = 1; step <= ParentsCorner::kVolumeSteps; ++step) {
+      auto* bar = dynamic_cast<engine::Sprite*>(game.Find("Corner_Volume_" + std::to_string(step)));
+      lit += bar->getPictureFile() == "Corner_Bar_On.png";
+    }
+    EXPECT_EQ(lit, 2) << "the bars show it";
+  }
+  Game fresh({{"ParentGate", false}, {"Volume", 0.0f}});
+  fresh.HoldLock(ParentsCorner::kHold + 0.1);
+  fresh.Tap("Corner_Volume");
+  EXPECT_EQ(fresh.platform.audio().volume(), Settings::kVolumeWhenAbsent);
+}
+
 TEST(SoundLevel, ThePresetLevelReachesTheAudioServiceAtLaunch) {
   Game game({{"Volume", 0.5f}});
   EXPECT_EQ(game.platform.trace().count("audio", {{"op", "set-volume"}, {"value", "0.5"}}), 1u);
@@ -688,9 +724,9 @@ TEST_F(Corner, EveryStoreWriteIsFlushedBeforeTheNextFrame) {
     }
   }
   EXPECT_FALSE(unflushed.has_value()) << unflushed->str("key") << " never flushed";
-  // The launch's, one for each tap that changes a setting, and one more where switching one
-  // tune on switches the other off.
-  EXPECT_EQ(writes, 16u);
+  // The launch's, one for each tap that changes a setting, one more where switching one tune
+  // on switches the other off, and one more where the loudspeaker keeps the level it mutes.
+  EXPECT_EQ(writes, 17u);
 }
 
 // The ways to play: each switch stores its key at once and is kept for the next run; playing

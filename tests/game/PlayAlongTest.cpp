@@ -311,8 +311,8 @@ namespace playarea_test {
 namespace {
 
 // Waiting gets help: after 4 s without a strike, and every 4 s after, the Santa over the key
-// that glows beckons (a small hop, a soft call, a "hint" event); a strike starts the 4 s again, and the end
-// of the tune or leaving stops it.
+// that glows beckons (a small hop, a soft call, a "hint" event); a strike starts the 4 s again, and
+// the end of the tune or leaving stops it.
 TEST_F(PlayAlong, TheSantaOverTheNextKeyBeckonsAfterFourSecondsWithoutAStrike) {
   Build(true);
   stage.Tap(stage.area->Rhymes_2);
@@ -419,6 +419,49 @@ TEST_F(PlayAlong, AnyKeyPlaysEachCardsTuneToItsCheerByOneKey) {
     EXPECT_EQ(stage.Count("play-along", {{"op", "hint"}}), 0u);
     EXPECT_EQ(stage.Count("play-along", {{"op", "end"}, {"reason", "played"}}), 1u);
     EXPECT_EQ(stage.Count("audio", {{"op", "play-effect"}, {"file", "Cheer.mp3"}}), 1u);
+  }
+}
+
+// A toddler's quick slaps on an any-key tune, one finger or every finger: ten slaps 0.15 s
+// apart on different keys bring ten notes; no two notes come closer than 0.1 s (slaps 0.05 s
+// apart bring every other one); with play back on, the card then plays back what the child
+// heard, the tune's notes, not the keys' own.
+TEST(PlayAlongAnyKey, EveryQuickSlapBringsANoteAndPlayBackPlaysTheTuneAsHeard) {
+  for (const bool everyFinger : {false, true}) {
+    SCOPED_TRACE(everyFinger ? "every finger" : "one finger");
+    PlayAreaStage stage;
+    auto game = std::make_shared<GameState>(*engine::KeyValueStore::getInstance(), std::mt19937(1));
+    game->settings.SetAnyKeyTune(true);
+    game->settings.SetPlayBack(true);
+    game->settings.SetEveryFinger(everyFinger);
+    stage.Build(1136, 640, true, ContentWithMelodies("real", ProjectMelodies()), game);
+    const auto heard = [&stage] {
+      std::vector<std::string> files;
+      for (const auto* e : stage.platform.trace().find("play-along", {{"op", "note"}})) {
+        files.push_back(e->str("file"));
+      }
+      return files;
+    };
+    stage.Tap(stage.area->Rhymes_2);
+    stage.Forget();
+    for (int slap = 0; slap < 10; ++slap) {
+      stage.Tap(stage.area->KeyAt(1 + slap % 8));
+      stage.Seconds(0.15);
+    }
+    ASSERT_EQ(heard().size(), 10u) << "every slap a note";
+    for (int slap = 0; slap < 6; ++slap) {
+      stage.Tap(stage.area->KeyAt(1 + slap % 8));
+      stage.Seconds(0.05);
+    }
+    EXPECT_EQ(heard().size(), 13u) << "at most a note every 0.1 s";
+    // Play back: the tune's notes as the child played them.
+    stage.Seconds(PlayBack::kNewTuneAfter + 0.5);
+    ASSERT_NE(stage.area->playBack.Card(), nullptr);
+    EXPECT_TRUE(stage.area->playBack.Card()->isVisible());
+    std::vector<std::string> kept;
+    for (const PlayBack::Note& note : stage.area->playBack.Tune()) kept.push_back(note.file);
+    EXPECT_EQ(kept, heard());
+    engine::Director::getInstance()->reset();
   }
 }
 
