@@ -3,6 +3,7 @@
 #include <memory>
 #include <random>
 #include <utility>
+#include <vector>
 
 #include "Settings.h"
 #include "engine/Game.h"
@@ -44,9 +45,14 @@ class GameScene : public engine::Layer {
   virtual void ParentsChoicesChanged() {}
   // The node the keyboard's key taps (its centre), or null where the key does nothing here.
   virtual const engine::Node* keyTarget(const engine::GameKey&) const { return nullptr; }
+  // Where the scene's controls are now (the visible ones a child or a parent taps: buttons,
+  // cards, keys), in world points: what the grown-ups' lock keeps its hint off.
+  virtual std::vector<engine::Rect> ControlBoxes() const { return {}; }
 
  protected:
   GameScene(const char* name, std::shared_ptr<GameState> game);
+  // The node's box in world points, added where it and every parent are visible.
+  static void AddControlBox(std::vector<engine::Rect>& boxes, const engine::Node* node);
   // The scale fields for winSize.
   void InitScales();
 

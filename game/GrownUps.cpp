@@ -12,9 +12,12 @@ namespace {
 constexpr int kLockOrder = 900;  // over the scene, under the grown-ups' panels
 constexpr float kHoldGrowth = 1.3f;
 constexpr const char* kHoldTimer = "ParentsHold";
-// While the lock is held, a ring of dots fills round it, one dot after another over the hold.
+// While the lock is held, a ring of dots fills round it, one dot after another over the hold:
+// on the lock's own face, inside its rim, so that wherever the lock stands (at a screen's edge,
+// beside a card) the ring is on screen and over nothing else.
 constexpr int kRingDots = 12;
-constexpr float kRingRadius = 46.0f;  // design units from the lock's centre
+constexpr float kRingRadius = 24.0f;  // design units from the lock's centre: inside its rim
+constexpr float kDotScale = 0.5f;     // of the dot's picture: 8 design units
 // The dots' places round the lock (design units), clockwise from the top, 30 degrees apart:
 // written out and made when the game is compiled, so that every machine puts them at the same
 // points (no mathematics library, no fused multiply-add).
@@ -27,11 +30,62 @@ constexpr engine::Vec2 kRing[kRingDots] = {
     Round(1.0f, 0.0f),  Round(kHalfRoot3, -0.5f),  Round(0.5f, -kHalfRoot3),
     Round(0.0f, -1.0f), Round(-0.5f, -kHalfRoot3), Round(-kHalfRoot3, -0.5f),
     Round(-1.0f, 0.0f), Round(-kHalfRoot3, 0.5f),  Round(-0.5f, kHalfRoot3)};
-// After a short tap, how the lock opens: under the lock, on screen, for a while.
-constexpr float kHintBelow = 74.0f;
-constexpr float kHintHalfWidth = 118.0f;  // the picture's half width and a margin
+// After a short tap, how the lock opens, for a while: beside the lock or under it, wherever it
+// covers no control, at its full size or smaller where the room is less (a phone's top row).
+constexpr float kHintGap = 6.0f;  // design units between the lock and the hint
+constexpr float kHintScales[] = {1.0f, 0.8f, 0.62f};
 constexpr float kHintFade = 0.25f;
 constexpr float kHintShown = 2.5f;
+
+bool Overlap(const engine::Rect& a, const engine::Rect& b) {
+  return a.minX < b.maxX && b.minX < a.maxX && a.minY < b.maxY && b.minY < a.maxY;
+}
+
+// The hint's place: under the lock, right of it, left of it (each kept on screen), at the
+// largest of its sizes that covers neither the lock nor a control; under it at full size where
+// none is free.
+void PlaceHint(engine::Sprite* hint, const engine::Sprite* lock, float scaleMin,
+               const std::vector<engine::Rect>& controls) {
+  const engine::Rect screen = engine::Director::getInstance()->getVisibleRect();
+  const engine::Rect held = lock->getBoundingBox();
+  const engine::Vec2 centre{(held.minX + held.maxX) / 2, (held.minY + held.maxY) / 2};
+  const engine::Size picture = hint->getContentSize();
+  const float gap = kHintGap * scaleMin;
+  const float lockHalf = (held.maxX - held.minX) / 2;
+  // Sides: 0 under the lock; 1 and 2 right and left of it, level with it; 3 and 4 the same,
+  // along the screen's top edge (over a row of cards that reaches up beside the lock).
+  const auto place = [&](int side, float scale, engine::Vec2& at) {
+    const float w = picture.width * scaleMin * scale;
+    const float h = picture.height * scaleMin * scale;
+    if (side == 0) {
+      at = {centre.x, centre.y - lockHalf - gap - h / 2};
+    } else {
+      const float dx = lockHalf + gap + w / 2;
+      const bool right = side == 1 || side == 3;
+      at = {right ? centre.x + dx : centre.x - dx, side >= 3 ? screen.maxY - h / 2 : centre.y};
+    }
+    at.x = std::clamp(at.x, screen.minX + w / 2, std::max(screen.minX + w / 2, screen.maxX - w / 2));
+    at.y = std::clamp(at.y, screen.minY + h / 2, std::max(screen.minY + h / 2, screen.maxY - h / 2));
+    const engine::Rect box{at.x - w / 2, at.y - h / 2, at.x + w / 2, at.y + h / 2};
+    if (Overlap(box, held)) return false;
+    return std::none_of(controls.begin(), controls.end(),
+                        [&box](const engine::Rect& control) { return Overlap(box, control); });
+  };
+  for (const float scale : kHintScales) {
+    for (int side = 0; side < 5; ++side) {
+      engine::Vec2 at;
+      if (place(side, scale, at)) {
+        hint->setPosition(hint->getParent()->convertToNodeSpace(at));
+        hint->setScale(scaleMin * scale);
+        return;
+      }
+    }
+  }
+  engine::Vec2 at;
+  place(0, 1.0f, at);
+  hint->setPosition(hint->getParent()->convertToNodeSpace(at));
+  hint->setScale(scaleMin);
+}
 }  // namespace
 
 engine::Sprite* GrownUps::AddLock(engine::Vec2 designPoint) {
@@ -47,18 +101,16 @@ engine::Sprite* GrownUps::AddLock(engine::Vec2 designPoint) {
     const engine::Vec2 at = kRing[dot];
     engine::Sprite* sprite = engine::Sprite::create("Bt_Parents_Ring.png");
     sprite->setName("Bt_Parents_Ring_" + std::to_string(dot + 1));
-    sprite->setPosition(design::positionMin({designPoint.x + at.x, designPoint.y + at.y},
-                                            scene_.scaleX, scene_.scaleY));
-    sprite->setScale(scene_.scaleMin);
+    // Round the lock's centre as it stands, at the lock's own scale.
+    const engine::Vec2 centre = lock->getPosition();
+    sprite->setPosition(centre.x + at.x * scene_.scaleMin, centre.y + at.y * scene_.scaleMin);
+    sprite->setScale(scene_.scaleMin * kDotScale);
     sprite->setVisible(false);
     scene_.addChild(sprite, kLockOrder);
     ring.push_back(sprite);
   }
   engine::Sprite* hint = engine::Sprite::create("Bt_Parents_Hint.png");
   hint->setName("Bt_Parents_Hint");
-  const float hintX = std::clamp(designPoint.x, kHintHalfWidth, design::kWidth - kHintHalfWidth);
-  hint->setPosition(
-      design::positionMin({hintX, designPoint.y - kHintBelow}, scene_.scaleX, scene_.scaleY));
   hint->setScale(scene_.scaleMin);
   hint->setVisible(false);
   scene_.addChild(hint, kLockOrder);
@@ -91,7 +143,9 @@ void GrownUps::ListenToLock(engine::Sprite* lock, std::vector<engine::Sprite*> r
       dot->setVisible(false);
     }
   };
-  const auto showHint = [hint] {
+  const auto showHint = [this, hint, lock, scale] {
+    // Placed as the scene is now (the fan-out open or folded, play back's card shown or not).
+    PlaceHint(hint, lock, scale, scene_.ControlBoxes());
     hint->stopAllActions();
     hint->setOpacity(0);
     hint->setVisible(true);

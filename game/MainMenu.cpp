@@ -283,3 +283,9 @@ void MainMenu::burstStars(int burst) {
     star->runAction(engine::sequence(std::move(steps)));
   }
 }
+
+std::vector<engine::Rect> MainMenu::ControlBoxes() const {
+  std::vector<engine::Rect> boxes;
+  for (const engine::Sprite* control : {Bt_Play, Bt_More, Santa}) AddControlBox(boxes, control);
+  return boxes;
+}

@@ -30,6 +30,7 @@ class MainMenu : public GameScene {
   GrownUps* grownUps() override { return &grownUpPanels; }
   // Here the back key would leave the app: behind the parent gate.
   bool backLeavesApp() const override { return true; }
+  std::vector<engine::Rect> ControlBoxes() const override;
 
   void TouchOnSprite();
   engine::Vec2 GetPositionMin(engine::Vec2 p) const;

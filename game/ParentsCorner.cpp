@@ -15,7 +15,7 @@ constexpr engine::Vec2 kPanel{0, -40};
 constexpr engine::Vec2 kSign{-262, 168};
 constexpr engine::Vec2 kClose{250, 160};
 constexpr float kRowY[4] = {66, -34, -134, -234};
-constexpr float kStepX = -70;
+constexpr float kStepX = -176;  // the first step, right after the level's label
 constexpr float kStepApart = 60;
 constexpr float kStepSmallest = 0.6f;  // of the step picture's height; the last is whole
 constexpr const char* kSwitchSound = "ClickOnButton.mp3";
@@ -40,8 +40,10 @@ struct ParentsCorner::Column {
 };
 
 namespace {
-constexpr ParentsCorner::Column kLeft{-299, -170, -10};
-constexpr ParentsCorner::Column kRight{155, 290, 418};
+// A row: its icon, its label right of it and its switch right after the label, so that each
+// switch reads as its own row's (the columns 118 apart, a switch 5 from its label).
+constexpr ParentsCorner::Column kLeft{-296, -430, -131};
+constexpr ParentsCorner::Column kRight{240, 106, 405};
 }  // namespace
 
 // A row: its icon Corner_NAME, its label Corner_Label_NAME beside it and, but for the sound

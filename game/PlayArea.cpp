@@ -775,3 +775,12 @@ const engine::Node* PlayArea::keyTarget(const engine::GameKey& key) const {
   if (key.kind == engine::GameKey::Kind::Back) return Bt_Back;
   return key.index >= 1 && key.index <= kKeys ? KeyAt(key.index) : nullptr;
 }
+
+// The controls of the table, play back's card and the keys, as they stand now.
+std::vector<engine::Rect> PlayArea::ControlBoxes() const {
+  std::vector<engine::Rect> boxes;
+  for (const ControlEntry& entry : kControls) AddControlBox(boxes, this->*entry.field);
+  AddControlBox(boxes, playBack.Card());
+  for (int n = 1; n <= kKeyCount; ++n) AddControlBox(boxes, KeyAt(n));
+  return boxes;
+}

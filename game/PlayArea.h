@@ -138,6 +138,7 @@ class PlayArea : public GameScene, public Keyboard {
   void ParentsChoicesChanged() override;
   // The row strikes keys 1 to 11, the back key taps the back button.
   const engine::Node* keyTarget(const engine::GameKey& key) const override;
+  std::vector<engine::Rect> ControlBoxes() const override;
 
  private:
   enum class Strike { Tap, Slide };
