@@ -11,6 +11,7 @@ import functools
 import gzip
 import http.server
 import json
+import math
 import os
 import re
 import socketserver
@@ -70,7 +71,7 @@ def browser(profile):
     driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
                            {"width": 1136, "height": 640, "deviceScaleFactor": 1, "mobile": False})
     driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True,
-                                                                  "maxTouchPoints": 5})
+                                                                  "maxTouchPoints": 11})
     return driver
 
 
@@ -381,6 +382,32 @@ with tempfile.TemporaryDirectory() as profile:
              bool(find(trace(driver), "audio", op="set-volume", value=0.25)) and
              abs(driver.execute_script("return window.pocketMelody.audio.master.gain.value")
                  - 0.25 * LOUDEST) < 1e-6)
+
+        # Eleven fingers at once on every key, every finger on, at the loudest level: the page's
+        # own limiter keeps its output (read by a tap at its end) at -1 dBFS or below.
+        driver.execute_script("localStorage.clear(); localStorage.setItem('ParentGate', 'false');"
+                              "localStorage.setItem('EveryFinger', 'true');"
+                              "localStorage.setItem('Volume', '1');")
+        ready, _ = open_page(driver, "trace")
+        to_play_area(driver)
+        limited = wait(driver, "return !!window.pocketMelody.audio.guard", 10)
+        keys = [node_centre(driver, f"Key_{n}") for n in range(1, 12)]
+        driver.set_script_timeout(10)
+        read_peak = ("window.pocketMelody.audio.outputPeak()"
+                     ".then(arguments[arguments.length - 1])")
+        driver.execute_async_script(read_peak)  # from now on
+        for _ in range(4):
+            touch(driver, "touchStart", [client(driver, x, y) for x, y in keys if x is not None])
+            time.sleep(0.05)
+            touch(driver, "touchEnd", [])
+            time.sleep(0.6)
+        peak = driver.execute_async_script(read_peak)
+        struck = len(find(trace(driver), "audio", op="play-effect"))
+        peak_db = 20 * math.log10(peak) if peak else float("-inf")
+        case("eleven fingers at once at the loudest level stay under -1 dBFS at the page's output",
+             bool(limited) and peak is not None and 0 < peak <= 0.8913 and struck >= 40,
+             f"peak {peak_db:.2f} dBFS, {struck} notes")
+        driver.execute_script("localStorage.clear()")
 
         # At rest the play area asks for no animation frames; a touch wakes the loop, and it
         # stops again once the hop is over. Touch to sound at rest, beside trivial pages with

@@ -3,8 +3,11 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <string>
 
 namespace engine::desktop {
 
@@ -14,6 +17,17 @@ long residentKb() {
   long resident = 0;
   statm >> pages >> resident;
   return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// The peak as the kernel counts it (VmHWM: the most ever resident, between any two samples
+// too), or 0 where there is none to read.
+long highWaterKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  }
+  return 0;
 }
 
 void FrameMeasurement::frame(double seconds, bool drew) {
@@ -43,6 +57,7 @@ void FrameMeasurement::firstFrameShown() {
 void FrameMeasurement::report() {
   const long resident = residentKb();
   if (resident > residentPeakKb_) residentPeakKb_ = resident;
+  residentPeakKb_ = std::max(residentPeakKb_, highWaterKb());
   std::printf("start to first frame: %.1f ms\n", firstFrameMs_);
   // For a measurement from outside, which also counts the loading before main().
   std::printf("first frame at %.6f\n", firstFrameMonotonic_);
@@ -51,10 +66,11 @@ void FrameMeasurement::report() {
               static_cast<unsigned long long>(framesDrawn_),
               framesRun_ > 0 ? frameSecondsTotal_ * 1000.0 / static_cast<double>(framesRun_) : 0.0,
               frameSecondsMax_ * 1000.0);
-  std::printf("resident memory: %.1f MB at the first frame, %.1f MB at the end, %.1f MB peak\n",
-              static_cast<double>(residentAtFirstFrameKb_) / 1024.0,
-              static_cast<double>(resident) / 1024.0,
-              static_cast<double>(residentPeakKb_) / 1024.0);
+  std::printf(
+      "resident memory: %.1f MB at the first frame, %.1f MB at the end, %.1f MB peak "
+      "(the kernel's high-water mark)\n",
+      static_cast<double>(residentAtFirstFrameKb_) / 1024.0, static_cast<double>(resident) / 1024.0,
+      static_cast<double>(residentPeakKb_) / 1024.0);
 }
 
 }  // namespace engine::desktop

@@ -272,10 +272,18 @@ void FileStore::unreadable(const std::string& fault) {
   keepAside_ = true;
   struct stat info {};
   if (::lstat((file_ + ".bad").c_str(), &info) == 0) {
-    engine::warning(
-        "store file %s: %s; starting with an empty store (%s still holds the first damaged "
-        "file; this one is replaced)",
-        path_.c_str(), fault.c_str(), (file_ + ".bad").c_str());
+    if (S_ISREG(info.st_mode)) {
+      engine::warning(
+          "store file %s: %s; starting with an empty store (%s still holds the first damaged "
+          "file; this one is replaced)",
+          path_.c_str(), fault.c_str(), (file_ + ".bad").c_str());
+    } else {
+      // A folder or a link someone made there is theirs: nothing is moved onto it.
+      engine::warning(
+          "store file %s: %s; starting with an empty store (%s is not a file the store kept, "
+          "so this one is not kept aside: it is replaced)",
+          path_.c_str(), fault.c_str(), (file_ + ".bad").c_str());
+    }
     return;
   }
   engine::warning("store file %s: %s; starting with an empty store (the old file is kept as %s)",

@@ -43,7 +43,8 @@ void pmp_set_canvas_pixels(int w, int h);
 int pmp_store_get(const char* key, char* out, int size);
 int pmp_store_set(const char* key, const char* value);
 void pmp_host_call(const char* method);
-void pmp_audio_start();
+void pmp_audio_start(float guardCeilingDb, float guardWindow, float guardAttack,
+                     float guardReleaseDbPerSecond);
 void pmp_audio_decode(const char* file);
 double pmp_audio_play(const char* file, int loop, float pitch, float pan, float gain);
 void pmp_audio_stop_effects();
@@ -85,7 +86,12 @@ class TracingConsoleObserver : public trace::TraceObserver {
 
 class WebAudio : public AudioEngine {
  public:
-  explicit WebAudio(Trace* trace) : trace_(trace), events_(trace) { pmp_audio_start(); }
+  // The page's output is guarded and limited as the mixer's is, with the same targets.
+  explicit WebAudio(Trace* trace) : trace_(trace), events_(trace) {
+    pmp_audio_start(kGuardCeilingDb, static_cast<float>(kGuardWindowSeconds),
+                    static_cast<float>(kGuardAttackSeconds),
+                    static_cast<float>(kGuardReleaseDbPerSecond));
+  }
   unsigned playEffect(const std::string& file, bool loop, float pitch, float pan,
                       float gain) override {
     events_.playEffect(file, loop, pitch, pan, gain);

@@ -63,7 +63,7 @@ mergeInto(LibraryManager.library, {
   },
   // Web Audio: an interactive (lowest latency) context, resumed by the first touch; effects are
   // buffer sources started at once, each with its rate, pan and gain; the music loops on its own.
-  pmp_audio_start: function() {
+  pmp_audio_start: function(guardCeilingDb, guardWindow, guardAttack, guardRelease) {
     const A = window.pocketMelody.audio = {
       context: new (window.AudioContext || window.webkitAudioContext)({latencyHint: "interactive"}),
       buffers: {},
@@ -76,8 +76,14 @@ mergeInto(LibraryManager.library, {
       musicLoop: false,
       musicState: "stopped",
     };
-    // Everything plays through one gain (the parents' sound level times the toy's gain
-    // staging), then the browser's compressor set as a limiter: nothing passes -1 dBFS.
+    // The effects and the music each on a bus of their own; then, as the desktop's mixer does
+    // it, the loudness guard over the effects (a toddler's mashing held near ordinary play,
+    // the music untouched), one gain (the parents' sound level times the toy's gain staging)
+    // and a limiter that looks 2 ms ahead: nothing passes -1 dBFS. Both are AudioWorklets of
+    // the page's own (pmp-guard, pmp-limiter); until they are loaded (a moment after the start)
+    // the browser's compressor, set as a limiter, stands in for them.
+    A.effectsBus = A.context.createGain();
+    A.musicBus = A.context.createGain();
     A.master = A.context.createGain();
     A.limiter = A.context.createDynamicsCompressor();
     A.limiter.threshold.value = -3;
@@ -85,7 +91,155 @@ mergeInto(LibraryManager.library, {
     A.limiter.ratio.value = 20;
     A.limiter.attack.value = 0.001;
     A.limiter.release.value = 0.06;
+    A.effectsBus.connect(A.master);
+    A.musicBus.connect(A.master);
     A.master.connect(A.limiter).connect(A.context.destination);
+    A.outputPeak = () => Promise.resolve(null);  // no tap until the worklets come
+    // The two processors, run in the audio worklet's own scope (this function's source is its
+    // module): nothing on the audio thread allocates once a processor is made.
+    A.worklets = function() {
+      // pmp-guard: input 0 the effects, input 1 the music; out: the effects turned down while
+      // their power, metered over the window, is above the ceiling (down with the attack's time
+      // constant, back up so many dB a second), plus the music as it is.
+      class Guard extends AudioWorkletProcessor {
+        constructor(options) {
+          super();
+          const o = options.processorOptions;
+          const perFrame = (seconds) => 1 - Math.exp(-1 / (seconds * o.rate));
+          this.ceiling = Math.pow(10, o.ceilingDb / 10);
+          this.meter = perFrame(o.window);
+          this.attack = perFrame(o.attack);
+          this.release = Math.pow(10, o.releaseDbPerSecond / (20 * o.rate));
+          this.power = 0;
+          this.gain = 1;
+        }
+        process(inputs, outputs) {
+          const effects = inputs[0];
+          const music = inputs[1];
+          const out = outputs[0];
+          const frames = out[0].length;
+          const channel = (input, c) => input.length === 0 ? null : input[Math.min(c, input.length - 1)];
+          const el = channel(effects, 0), er = channel(effects, 1);
+          const ml = channel(music, 0), mr = channel(music, 1);
+          for (let i = 0; i < frames; i++) {
+            const l = el ? el[i] : 0, r = er ? er[i] : 0;
+            this.power += ((l * l + r * r) * 0.5 - this.power) * this.meter;
+            const wanted = this.power > this.ceiling ? Math.sqrt(this.ceiling / this.power) : 1;
+            if (wanted < this.gain) {
+              this.gain += (wanted - this.gain) * this.attack;
+            } else if (this.gain < 1) {
+              this.gain = Math.min(this.gain * this.release, wanted, 1);
+            }
+            out[0][i] = l * this.gain + (ml ? ml[i] : 0);
+            out[1][i] = r * this.gain + (mr ? mr[i] : 0);
+          }
+          return true;
+        }
+      }
+      // pmp-limiter: the output delayed by twice the attack; the gain, stereo linked, is at most
+      // the least any frame in that delay needs to stay under the ceiling, falls towards it by
+      // at most 1/attack-frames a frame and recovers with the release's time constant. A frame
+      // still over the ceiling after it (none should be) is clipped to it. It keeps the loudest
+      // sample it sent, for a tap that asks.
+      class Limiter extends AudioWorkletProcessor {
+        constructor(options) {
+          super();
+          const o = options.processorOptions;
+          this.ceiling = o.ceiling * 0.99999;
+          this.step = 1 / Math.max(1, o.attack * o.rate);
+          this.releaseRate = 1 - Math.exp(-1 / (o.release * o.rate));
+          this.delay = Math.max(1, Math.round(2 * o.attack * o.rate));
+          const size = this.delay + 1;
+          this.size = size;
+          this.left = new Float32Array(size);
+          this.right = new Float32Array(size);
+          this.needs = new Float32Array(size);  // each held frame's gain to stay under
+          this.window = new Float64Array(size + 1);  // frames of a sliding minimum
+          this.head = 0;
+          this.tail = 0;
+          this.at = 0;
+          this.gain = 1;
+          this.peak = 0;
+          this.port.onmessage = () => {
+            this.port.postMessage(this.peak);
+            this.peak = 0;
+          };
+        }
+        process(inputs, outputs) {
+          const input = inputs[0];
+          const out = outputs[0];
+          const frames = out[0].length;
+          const il = input.length > 0 ? input[0] : null;
+          const ir = input.length > 1 ? input[1] : il;
+          const n = this.size;
+          for (let i = 0; i < frames; i++) {
+            const slot = this.at % n;
+            const l = il ? il[i] : 0, r = ir ? ir[i] : 0;
+            const level = Math.max(Math.abs(l), Math.abs(r));
+            // What leaves now is the frame `delay` frames back; the new frame takes its slot
+            // after it is read.
+            const outSlot = (this.at + 1) % n;
+            const sendL = this.left[outSlot], sendR = this.right[outSlot];
+            this.left[slot] = l;
+            this.right[slot] = r;
+            this.needs[slot] = level > this.ceiling ? this.ceiling / level : 1;
+            // The sliding minimum over the frames held (the new one and the delay's).
+            const ring = this.window.length;
+            while (this.tail !== this.head &&
+                   this.needs[this.window[(this.tail - 1 + ring) % ring] % n] >= this.needs[slot]) {
+              this.tail = (this.tail - 1 + ring) % ring;
+            }
+            this.window[this.tail] = this.at;
+            this.tail = (this.tail + 1) % ring;
+            while (this.window[this.head] <= this.at - n) this.head = (this.head + 1) % ring;
+            const least = this.needs[this.window[this.head] % n];
+            if (least < this.gain) {
+              this.gain = Math.max(least, this.gain - this.step);
+            } else {
+              this.gain = Math.min(least, this.gain + (1 - this.gain) * this.releaseRate);
+            }
+            let yl = sendL * this.gain, yr = sendR * this.gain;
+            yl = Math.max(-this.ceiling, Math.min(this.ceiling, yl));
+            yr = Math.max(-this.ceiling, Math.min(this.ceiling, yr));
+            out[0][i] = yl;
+            out[1][i] = yr;
+            this.peak = Math.max(this.peak, Math.abs(yl), Math.abs(yr));
+            this.at++;
+          }
+          return true;
+        }
+      }
+      registerProcessor("pmp-guard", Guard);
+      registerProcessor("pmp-limiter", Limiter);
+    };
+    if (A.context.audioWorklet) {
+      const source = "(" + A.worklets.toString() + ")();";
+      const module = URL.createObjectURL(new Blob([source], {type: "text/javascript"}));
+      A.context.audioWorklet.addModule(module).then(() => {
+        const rate = A.context.sampleRate;
+        const guard = new AudioWorkletNode(A.context, "pmp-guard", {
+          numberOfInputs: 2, numberOfOutputs: 1, outputChannelCount: [2],
+          processorOptions: {ceilingDb: guardCeilingDb, window: guardWindow,
+                             attack: guardAttack, releaseDbPerSecond: guardRelease, rate}});
+        const limiter = new AudioWorkletNode(A.context, "pmp-limiter", {
+          numberOfInputs: 1, numberOfOutputs: 1, outputChannelCount: [2],
+          processorOptions: {ceiling: 0.8912509, attack: 0.001, release: 0.06, rate}});
+        A.effectsBus.disconnect();
+        A.musicBus.disconnect();
+        A.master.disconnect();
+        A.effectsBus.connect(guard, 0, 0);
+        A.musicBus.connect(guard, 0, 1);
+        guard.connect(A.master).connect(limiter).connect(A.context.destination);
+        A.guard = guard;
+        A.limiter = limiter;
+        // The output's loudest sample since the last asking (a measurement's tap).
+        A.outputPeak = () => new Promise((resolve) => {
+          limiter.port.onmessage = (event) => resolve(event.data);
+          limiter.port.postMessage("peak");
+        });
+      }).catch((e) => console.warn("the page's limiter did not load (" + e + "): the browser's "
+                                   + "compressor limits the sound"));
+    }
     // Nothing stops in one sample (a click): a source stopped fades out over 8 ms through its
     // own gain first, and music that resumes fades in as long.
     A.fade = 0.008;
@@ -154,7 +308,7 @@ mergeInto(LibraryManager.library, {
       source.playbackRate.value = pitch;
       const panner = A.context.createStereoPanner();
       panner.pan.value = pan;
-      A.through(source, gain).connect(panner).connect(A.master);
+      A.through(source, gain).connect(panner).connect(A.effectsBus);
       source.start();
       A.effects.push(source);
       source.onended = () => {
@@ -189,7 +343,7 @@ mergeInto(LibraryManager.library, {
       const source = A.context.createBufferSource();
       source.buffer = buffer;
       source.loop = A.musicLoop;
-      A.through(source, 1).connect(A.master);
+      A.through(source, 1).connect(A.musicBus);
       source.start(0, A.musicOffset);
       A.musicStarted = A.context.currentTime - A.musicOffset;
       source.onended = () => {
@@ -224,7 +378,7 @@ mergeInto(LibraryManager.library, {
         const source = A.context.createBufferSource();
         source.buffer = buffer;
         source.loop = loop;
-        A.through(source, 1).connect(A.master);
+        A.through(source, 1).connect(A.musicBus);
         A.fadeIn(source);
         source.start(0, offset);
         A.musicStarted = A.context.currentTime - offset;
