@@ -834,6 +834,37 @@ TEST(AssetCopy, TheListBringsTheDoubleSizePicturesWhichADeviceDoesNotList) {
   fs::remove_all(root);
 }
 
+// A list written on another system (CR LF line ends), copied into a folder that is there
+// already (an update of the app, a copy that stopped half way): every file, by its own name.
+TEST(AssetCopy, AListWithCarriageReturnsIntoAFolderThatExistsCopiesEveryFile) {
+  namespace fs = std::filesystem;
+  const fs::path root =
+      fs::path(::testing::TempDir()) / ("assets-crlf-" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "package" / "2x");
+  fs::create_directories(root / "copy" / "2x");
+  std::ofstream(root / "copy" / "Key_1.png", std::ios::binary) << "older";
+  const auto write = [&](const std::string& path, const std::string& text) {
+    std::ofstream(root / "package" / path, std::ios::binary) << text;
+  };
+  write("Key_1.png", "one");
+  write("2x/Key_1.png", "two");
+  write(engine::android::kAssetList, "2x/Key_1.png\r\nKey_1.png\r\n");
+  DeviceAssets device(root / "package");
+  std::string fault;
+  EXPECT_TRUE(engine::android::copyAssets(device, (root / "copy").string(), fault)) << fault;
+  const auto copied = [&](const std::string& name) {
+    std::ifstream in(root / "copy" / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  EXPECT_EQ(copied("Key_1.png"), "one");
+  EXPECT_EQ(copied("2x/Key_1.png"), "two");
+  for (const auto& entry : fs::recursive_directory_iterator(root / "copy")) {
+    EXPECT_EQ(entry.path().filename().string().find('\r'), std::string::npos) << entry.path();
+  }
+  fs::remove_all(root);
+}
+
 TEST(ContentMarker, AnUpdateOfTheAppCopiesItsContentOutAgain) {
   const std::filesystem::path dir =
       std::filesystem::path(::testing::TempDir()) / ("marker-" + std::to_string(::getpid()));

@@ -155,6 +155,33 @@ TEST_F(EngineDriver, InsideASafeAreaTheSceneKeepsClearOfTheInsetsAndTheOutputIsV
   EXPECT_EQ(engine::Director::getInstance()->getVisibleRect(), (engine::Rect{0, 0, 1136, 640}));
 }
 
+// Each inset on its own keeps the scene clear of its edge (a status bar on top, a gesture bar
+// below, a cutout on either side of a phone held either way up), and the scene is centred in
+// what is left.
+TEST_F(EngineDriver, EachInsetAloneKeepsTheSceneClearOfItsEdge) {
+  const engine::Size output{2400.0f, 1480.0f};  // taller than the scene's shape: room above
+  const struct {
+    const char* edge;
+    engine::Insets insets;
+  } cases[] = {{"top", {0, 90, 0, 0}},
+               {"bottom", {0, 0, 0, 90}},
+               {"left", {90, 0, 0, 0}},
+               {"right", {0, 0, 90, 0}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.edge);
+    engine_.resized(output, c.insets);
+    const engine::Vec2 topLeft = engine_.viewToPixel({0, 0});
+    const engine::Vec2 bottomRight = engine_.viewToPixel({1136, 640});
+    EXPECT_GE(topLeft.x, c.insets.left - 1e-3f);
+    EXPECT_GE(topLeft.y, c.insets.top - 1e-3f);
+    EXPECT_LE(bottomRight.x, output.width - c.insets.right + 1e-3f);
+    EXPECT_LE(bottomRight.y, output.height - c.insets.bottom + 1e-3f);
+    // Centred in the safe part: as far from its top as from its bottom.
+    EXPECT_NEAR(topLeft.y - c.insets.top, output.height - c.insets.bottom - bottomRight.y, 1e-2f);
+    EXPECT_NEAR(topLeft.x - c.insets.left, output.width - c.insets.right - bottomRight.x, 1e-2f);
+  }
+}
+
 TEST_F(EngineDriver, TheOutputIsFittedAndTheMouseIsOneFingerThroughTheFit) {
   // A window twice the scene's size and taller: the scene at 2 pixels a point between bars.
   engine_.resized({2272.0f, 1480.0f});

@@ -85,6 +85,32 @@ TEST(AudioMixer, EffectAskedForBetweenBlocksStartsAtTheNextBlocksFirstSample) {
   EXPECT_FLOAT_EQ(block[2 * lag + 1], 0.5f);
 }
 
+// A palm of more notes than the mixer has voices: the oldest make way, and never more than
+// kMaxVoices sound (each one more costs the mixing thread a voice's work).
+TEST(AudioMixer, NoMoreThanItsVoicesSoundTheOldestMakeWay) {
+  AudioMixer mixer(kRate);
+  for (int n = 0; n < AudioMixer::kMaxVoices + 8; ++n) {
+    mixer.playEffect(stereo(fixtures::sine(200.0 + 10.0 * n, 1.0, kRate, 0.01)), true, 1, 0, 1);
+  }
+  mixBlocks(mixer, 1);
+  EXPECT_EQ(mixer.activeEffectsForTesting(), AudioMixer::kMaxVoices);
+}
+
+// A streamed song that was told its end is over only once the mixer has read its last frame.
+TEST(StreamedMusic, EndsOnlyOnceItsRingIsRead) {
+  engine::mixer::StreamedMusic music(1, 1000);
+  std::vector<std::int16_t> frames(600, 100);
+  music.write(frames.data(), frames.size());
+  music.finish();
+  std::vector<std::int16_t> out(250);
+  for (int read = 0; read < 2; ++read) {
+    EXPECT_EQ(music.read(out.data(), out.size()), out.size());
+    EXPECT_FALSE(music.ended()) << "frames are left after read " << read;
+  }
+  EXPECT_EQ(music.read(out.data(), out.size()), 100u);
+  EXPECT_TRUE(music.ended());
+}
+
 class MixerPitch : public ::testing::TestWithParam<float> {};
 
 TEST_P(MixerPitch, MeasuredFrequencyFollowsThePlaybackRate) {
@@ -419,6 +445,98 @@ TEST(AudioDecoder, ContentFilesDecodeAndTheMp4SongHasItsStatedLength) {
     apart = std::max(apart, std::fabs(fromPcm16(again[i]) - fromPcm16(pcm->samples[i])));
   }
   EXPECT_LT(apart, 0.02f) << "the second time round is the first";
+}
+
+// The song's MP4 as bytes, and the place of a box in it by its path ("moov/trak/mdia/mdhd").
+struct Mp4Bytes {
+  std::string bytes;
+  std::uint32_t be32(std::size_t at) const {
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v = (v << 8) | static_cast<std::uint8_t>(bytes.at(at + i));
+    return v;
+  }
+  void put32(std::size_t at, std::uint32_t v) {
+    for (int i = 3; i >= 0; --i, v >>= 8) bytes.at(at + i) = static_cast<char>(v & 0xff);
+  }
+  std::size_t find(const std::vector<std::string>& path) const {
+    std::size_t start = 0;
+    std::size_t end = bytes.size();
+    std::size_t box = std::string::npos;
+    for (const std::string& name : path) {
+      box = std::string::npos;
+      for (std::size_t at = start; at + 8 <= end && be32(at) >= 8; at += be32(at)) {
+        if (bytes.compare(at + 4, 4, name) == 0) {
+          box = at;
+          break;
+        }
+      }
+      if (box == std::string::npos) return box;
+      start = box + 8;
+      end = box + be32(box);
+    }
+    return box;
+  }
+  void grow(const std::vector<std::string>& path, long by) {  // every box on the path
+    for (std::size_t depth = 1; depth <= path.size(); ++depth) {
+      const std::size_t at = find({path.begin(), path.begin() + static_cast<long>(depth)});
+      put32(at, static_cast<std::uint32_t>(static_cast<long>(be32(at)) + by));
+    }
+  }
+};
+
+std::size_t decodedFrames(const std::string& bytes, const std::string& name) {
+  const std::string path = fixtures::tempDir() + "/" + name;
+  std::ofstream(path, std::ios::binary) << bytes;
+  std::string error;
+  auto pcm = engine::desktop::decodeAudioFile(path, kRate, &error);
+  EXPECT_NE(pcm, nullptr) << error;
+  return pcm != nullptr ? pcm->frames() : 0;
+}
+
+// The MP4's times as its boxes give them: an empty edit (a pause before the sound) ahead of
+// the real one is passed over, not taken for the whole list; and a track whose time scale is
+// not the decoder's rate (HE-AAC's doubles it) has its priming and length rescaled to it.
+TEST(AudioDecoder, TheMp4sEditListAndTimeScaleAreReadAsTheirBoxesSay) {
+  std::ifstream in(std::string(PMP_CONTENT_DIR) + "/Ring_a_ring_o_roses.mp4", std::ios::binary);
+  Mp4Bytes song{
+      std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>())};
+  const std::size_t plain = decodedFrames(song.bytes, "plain.mp4");
+  ASSERT_GT(plain, 20u * kRate);
+  {
+    // An empty edit first (media time -1), the real one after it; udta gives up the 12 bytes,
+    // so that no offset into the file moves.
+    Mp4Bytes edited = song;
+    const std::size_t elst = edited.find({"moov", "trak", "edts", "elst"});
+    const std::size_t udta = edited.find({"moov", "udta"});
+    ASSERT_NE(elst, std::string::npos);
+    ASSERT_NE(udta, std::string::npos);
+    ASSERT_EQ(edited.be32(elst + 12), 1u) << "one edit in the song";
+    const std::uint32_t udtaSize = edited.be32(udta);
+    edited.bytes.erase(udta + udtaSize - 12, 12);
+    edited.put32(udta, udtaSize - 12);
+    std::string empty(12, '\0');
+    Mp4Bytes entry{empty};
+    entry.put32(0, 1000);         // a second of nothing, in the movie's time scale
+    entry.put32(4, 0xFFFFFFFFu);  // media time -1: an empty edit
+    entry.put32(8, 0x00010000u);  // rate 1.0
+    edited.bytes.insert(elst + 16, entry.bytes);
+    edited.put32(elst + 12, 2);
+    edited.grow({"moov", "trak", "edts", "elst"}, 12);
+    edited.put32(edited.find({"moov"}), song.be32(song.find({"moov"})));  // moov as it was
+    EXPECT_EQ(decodedFrames(edited.bytes, "empty-edit.mp4"), plain);
+  }
+  {
+    // The track's time scale halved, and its times with it: the same sound, the same length.
+    Mp4Bytes halved = song;
+    const std::size_t mdhd = halved.find({"moov", "trak", "mdia", "mdhd"});
+    const std::size_t elst = halved.find({"moov", "trak", "edts", "elst"});
+    ASSERT_EQ(halved.bytes[mdhd + 8], 0) << "a version 0 mdhd";
+    halved.put32(mdhd + 8 + 12, halved.be32(mdhd + 8 + 12) / 2);  // time scale
+    halved.put32(mdhd + 8 + 16, halved.be32(mdhd + 8 + 16) / 2);  // duration
+    halved.put32(elst + 16 + 4, halved.be32(elst + 16 + 4) / 2);  // the edit's media time
+    EXPECT_NEAR(static_cast<double>(decodedFrames(halved.bytes, "half-scale.mp4")),
+                static_cast<double>(plain), 4.0);
+  }
 }
 
 // --- the service, driven by the game ---

@@ -104,4 +104,37 @@ TEST_F(EveryFinger, AKeyStruckTwiceWithinItsRestSoundsOnce) {
   EXPECT_TRUE(stage.area->touchListener->isEnabled()) << "the listener itself never rests";
 }
 
+// A key rests the length of its Santa's hop (0.2 s) after its strike, however the next finger
+// reaches it: one landing on it, or one sliding onto it. Just before the rest is over it is not
+// struck again; just after, it is.
+TEST_F(EveryFinger, AKeyRestsItsWhole0Point2SecondsForALandingAndASlidingFinger) {
+  for (const bool slide : {false, true}) {
+    SCOPED_TRACE(slide ? "a sliding finger" : "a landing finger");
+    Build(true);
+    const auto again = [&] {
+      if (slide) {
+        stage.Touch(TouchPhase::Began, {OnKey(5), OnKey(1)});
+        stage.Touch(TouchPhase::Moved, {OnKey(5), OnKey(3)});
+        stage.Touch(TouchPhase::Ended, {OnKey(5), OnKey(3)});
+      } else {
+        stage.Touch(TouchPhase::Began, {OnKey(3)});
+        stage.Touch(TouchPhase::Ended, {OnKey(3)});
+      }
+    };
+    stage.Touch(TouchPhase::Began, {OnKey(3)});
+    stage.Touch(TouchPhase::Ended, {OnKey(3)});
+    stage.Seconds(0.18);
+    again();
+    std::size_t threes = 0;
+    for (const std::string& note : Notes()) threes += note == Note(3);
+    EXPECT_EQ(threes, 1u) << "still resting at 0.18 s";
+    stage.Seconds(0.05);
+    again();
+    threes = 0;
+    for (const std::string& note : Notes()) threes += note == Note(3);
+    EXPECT_EQ(threes, 2u) << "rested at 0.23 s";
+    stage.Seconds(0.5);
+  }
+}
+
 }  // namespace

@@ -465,6 +465,22 @@ TEST(PlayAlongAnyKey, EveryQuickSlapBringsANoteAndPlayBackPlaysTheTuneAsHeard) {
   }
 }
 
+// Any key shows no key to follow, also after the child switches the instrument mid-tune.
+TEST_F(PlayAlong, AnyKeyShowsNoGlowAfterAnInstrumentSwitch) {
+  Build(false);
+  stage.area->settings().SetAnyKeyTune(true);
+  stage.Tap(stage.area->Rhymes_2);
+  Strike(4);
+  for (engine::Sprite* card : {stage.area->Xylophone, stage.area->Piano}) {
+    stage.Tap(card);
+    stage.Seconds(0.5);
+    EXPECT_TRUE(stage.area->playAlong.Glow() == nullptr ||
+                !stage.area->playAlong.Glow()->isVisible());
+    Strike(2);
+  }
+  EXPECT_EQ(PlayedNotes().size(), 3u) << "the tune went on";
+}
+
 // Playing along and any key exclude each other (a store with both plays along: the scenario
 // parents_options).
 TEST_F(PlayAlong, PlayingAlongWinsOverAnyKey) {

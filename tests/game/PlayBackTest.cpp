@@ -206,6 +206,32 @@ TEST_F(PlayBackTest, AStrikeAControlOrLeavingStopsIt) {
   }
 }
 
+// A strike between the last note and the Santas' hop together stops play back there: the
+// ending it was waiting for does not come after all (no Santa but the struck key's hops).
+TEST_F(PlayBackTest, AStrikeAfterTheLastNoteCallsOffTheEnding) {
+  Build(true);
+  for (int key : {1, 2, 3, 4}) {
+    Strike(key);
+    stage.Seconds(0.5);
+  }
+  stage.Seconds(3.0);
+  ASSERT_TRUE(CardShows());
+  stage.Forget();
+  stage.Tap(Card());
+  for (int wait = 0; wait < 100 && stage.Count("play-back", {{"op", "note"}}) < 4; ++wait) {
+    stage.Seconds(0.05);
+  }
+  ASSERT_EQ(stage.Count("play-back", {{"op", "note"}}), 4u);
+  stage.Seconds(0.1);  // the ending comes 0.4 s after the last note
+  Strike(8);
+  EXPECT_EQ(stage.Count("play-back", {{"op", "end"}, {"reason", "touched"}}), 1u);
+  stage.Seconds(0.4);
+  for (int n = 1; n <= 7; ++n) {
+    EXPECT_EQ(stage.area->SantaAt(n)->getNumberOfRunningActions(), 0) << "Santa " << n;
+  }
+  EXPECT_EQ(stage.Count("play-back", {{"op", "end"}}), 1u);
+}
+
 TEST_F(PlayBackTest, OffThereIsNoCardAndNoEvent) {
   Build(false);
   for (int key : {1, 2, 3, 4, 5}) {
