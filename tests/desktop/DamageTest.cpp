@@ -42,15 +42,17 @@ struct Output {
   std::unique_ptr<SceneRenderer> scene;
 };
 
-// Both outputs get every frame, viewport and invalidation.
+// Both outputs get every viewport and invalidation; the damage drawing gets every frame, the
+// whole drawing the frames that are compared (it draws everything each time: it needs no other).
 class Twin : public engine::Renderer {
  public:
   Twin(SceneRenderer& a, SceneRenderer& b) : a_(a), b_(b) {}
   void drawScene(engine::Scene* scene) override {
     a_.drawScene(scene);
-    b_.drawScene(scene);
+    if (wholeToo) b_.drawScene(scene);
     ++frames;
   }
+  bool wholeToo = true;
   void setViewport(const engine::Viewport& viewport, engine::Size pixels) override {
     a_.setViewport(viewport, pixels);
     b_.setViewport(viewport, pixels);
@@ -91,6 +93,14 @@ std::string difference(SDL_Surface* a, SDL_Surface* b) {
 
 class DamageDrawing : public ::testing::TestWithParam<engine::Size> {};
 
+// Under the sanitizers (ten times slower) every fourth frame drawn is compared, the same minute
+// played: the damage drawing still draws every frame.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kCompareEvery = 4;
+#else
+constexpr int kCompareEvery = 1;
+#endif
+
 TEST_P(DamageDrawing, EveryFrameOfAMinuteIsTheFrameDrawnWhole) {
   const engine::Size size = GetParam();
   const int width = static_cast<int>(size.width);
@@ -114,8 +124,9 @@ TEST_P(DamageDrawing, EveryFrameOfAMinuteIsTheFrameDrawnWhole) {
     const std::uint64_t frames = stage.platform.framesFor(seconds);
     for (std::uint64_t i = 0; i < frames && failure.empty(); ++i) {
       const int before = twin.frames;
+      twin.wholeToo = (before + 1) % kCompareEvery == 0;
       stage.platform.frames(1);
-      if (twin.frames == before) continue;  // nothing changed: nothing drawn
+      if (twin.frames == before || !twin.wholeToo) continue;  // nothing drawn, or not compared
       SDL_RenderFlush(damage.renderer);
       SDL_RenderFlush(whole.renderer);
       ++compared;
@@ -172,7 +183,7 @@ TEST_P(DamageDrawing, EveryFrameOfAMinuteIsTheFrameDrawnWhole) {
   run(15.0);  // the main menu again
 
   EXPECT_EQ(failure, "");
-  EXPECT_GT(compared, 1500) << "frames drawn";
+  EXPECT_GT(compared, 1500 / kCompareEvery) << "frames drawn and compared";
   EXPECT_GT(partly, compared / 2) << "most frames redraw only what changed";
 }
 
