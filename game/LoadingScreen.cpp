@@ -64,8 +64,17 @@ void LoadingScreen::onTouchesMoved(const std::vector<engine::Touch*>&, engine::E
 
 void LoadingScreen::onTouchesEnded(const std::vector<engine::Touch*>&, engine::Event*) {}
 
+// The loading screen's pictures go before the menu's are made: the hand-over holds the larger
+// screen's pictures, not both (the output keeps showing this screen until the menu comes). Should
+// the menu fail to build, they come back and the screen stays as it was.
 void LoadingScreen::CallMainMenu() {
+  BG->setTexture(nullptr);
+  Title->setTexture(nullptr);
   SceneManager::OnMainMenu(gameHandle());
+  if (engine::Director::getInstance()->getNextScene() == nullptr) {
+    BG->setTexture("Lodding.jpg");
+    Title->setTexture("Load_ttle.png");
+  }
 }
 
 // Nothing on the loading screen reacts to a touch.

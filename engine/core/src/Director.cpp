@@ -118,7 +118,10 @@ void Director::runFrame(double dt, double clockDt) {
   scheduler_.update(dt, clockDt);
   actions_.update(dt);
   lastFrameDrew_ = false;
-  if (renderer_ != nullptr && running_ != nullptr &&
+  // A scene that has been replaced is not drawn again: the output keeps what it last showed
+  // until the next frame brings the new scene (a screen that hands over may let its pictures
+  // go before the next is built).
+  if (renderer_ != nullptr && running_ != nullptr && next_ == nullptr &&
       (redrawWanted_ || detail::sceneRevision != drawnRevision_)) {
     // What the output shows is stale (another scene, surface or size, an exposure): whole.
     if (redrawWanted_) renderer_->invalidate();
