@@ -73,10 +73,15 @@ SDL_Surface* PictureCache::take(const std::string& path) {
   return taken;
 }
 
-void PictureCache::giveBack(const std::string& path, SDL_Surface* surface) {
-  if (surface == nullptr) return;
+bool PictureCache::keepsGivenBack(const std::string& path) {
   std::lock_guard lock(mutex_);
-  taken_.erase(path);
+  return preloaded_.count(path) != 0;
+}
+
+void PictureCache::giveBack(const std::string& path, SDL_Surface* surface) {
+  std::lock_guard lock(mutex_);
+  taken_.erase(path);  // a picture let go (null) is no longer held by a texture either
+  if (surface == nullptr) return;
   if (preloaded_.count(path) == 0 || !surfaces_.emplace(path, surface).second) {
     SDL_FreeSurface(surface);
   }

@@ -147,8 +147,13 @@ class UploadedTexture : public engine::TextureBackendData {
     SDL_Surface* surface = nullptr;
   };
 
-  // The pixels back to the picture cache, as the picture was decoded.
+  // The pixels back to the picture cache, as the picture was decoded; a picture the cache would
+  // let go at once (shown once: the loading screen) is not copied for it.
   void giveBack() {
+    if (!PictureCache::instance().keepsGivenBack(path_)) {
+      PictureCache::instance().giveBack(path_, nullptr);
+      return;
+    }
     Pixels picture(*this);
     if (picture.surface == nullptr) return;
     SDL_Surface* copy = SDL_ConvertSurfaceFormat(picture.surface, SDL_PIXELFORMAT_ARGB8888, 0);

@@ -27,6 +27,8 @@ class PictureCache {
   // (one copy of the pixels, not two); when that texture goes it gives a preloaded picture
   // back (the next visit of its scene decodes nothing), and drops one decoded on demand.
   SDL_Surface* take(const std::string& path);  // null where get() would be; the caller owns it
+  // Whether it keeps a picture given back (one decoded ahead); another is let go.
+  bool keepsGivenBack(const std::string& path);
   void giveBack(const std::string& path, SDL_Surface* surface);  // takes ownership
   void waitForPreload();
   std::size_t size();
