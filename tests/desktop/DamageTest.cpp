@@ -188,8 +188,11 @@ TEST_P(DamageDrawing, EveryFrameOfAMinuteIsTheFrameDrawnWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, DamageDrawing,
+                         // The last so wide that its backgrounds are scaled only where they
+                         // show (each more than four outputs when scaled whole).
                          ::testing::Values(engine::Size{1136.0f, 640.0f},
-                                           engine::Size{568.0f, 320.0f}),
+                                           engine::Size{568.0f, 320.0f},
+                                           engine::Size{3000.0f, 240.0f}),
                          [](const ::testing::TestParamInfo<engine::Size>& size) {
                            return std::to_string(static_cast<int>(size.param.width)) + "x" +
                                   std::to_string(static_cast<int>(size.param.height));

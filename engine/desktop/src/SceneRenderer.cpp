@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <set>
+#include <vector>
 
 #include "engine/DrawingOrder.h"
 #include "engine/Scene.h"
@@ -63,7 +64,10 @@ class UploadedTexture : public engine::TextureBackendData {
   // picture cannot be scaled (the caller draws it as it is); `source` is the copy's part.
   SDL_Texture* scaledTo(SDL_Renderer* renderer, int largest, int w, int h, SDL_Rect& source) {
     source = {0, 0, w, h};
-    if (scaled_ != nullptr && scaledW_ == w && scaledH_ == h) return scaled_;
+    if (scaled_ != nullptr && scaledW_ == w && scaledH_ == h && window_.w == w && window_.h == h &&
+        window_.x == 0 && window_.y == 0) {
+      return scaled_;
+    }
     if (w <= 0 || h <= 0) return nullptr;
     if (largest > 0 && (w > largest || h > largest)) return nullptr;
     Pixels picture(*this);
@@ -98,6 +102,95 @@ class UploadedTexture : public engine::TextureBackendData {
     }
     scaledW_ = w;
     scaledH_ = h;
+    window_ = {0, 0, w, h};
+    return scaled_;
+  }
+  // Only the part `window` (in the scaled picture's own pixels) of the picture scaled to w x h:
+  // for a picture drawn far larger than the output (a background covering a very wide window),
+  // whose whole scaled copy would hold mostly rows that never show. Each pixel is the picture
+  // sampled bilinearly at its place in the whole w x h scaling, so that any window of it holds
+  // the same pixels there (a damaged part redrawn is the part drawn whole). Kept until the size
+  // or the window changes. Null when it cannot be made; `source` is the copy's part.
+  SDL_Texture* scaledWindow(SDL_Renderer* renderer, int w, int h, const SDL_Rect& window,
+                            SDL_Rect& source) {
+    source = {0, 0, window.w, window.h};
+    if (scaled_ != nullptr && scaledW_ == w && scaledH_ == h && window_.x == window.x &&
+        window_.y == window.y && window_.w == window.w && window_.h == window.h) {
+      return scaled_;
+    }
+    if (window.w <= 0 || window.h <= 0) return nullptr;
+    Pixels picture(*this);
+    if (picture.surface == nullptr) return nullptr;
+    SDL_Surface* from = picture.surface;
+    SDL_Surface* converted = nullptr;
+    if (from->format->format != SDL_PIXELFORMAT_ARGB8888) {
+      converted = SDL_ConvertSurfaceFormat(from, SDL_PIXELFORMAT_ARGB8888, 0);
+      if (converted == nullptr) return nullptr;
+      from = converted;
+    }
+    if (scaled_ == nullptr || capacityW_ < window.w || capacityH_ < window.h) {
+      const int wide = std::max(capacityW_, window.w);
+      const int high = std::max(capacityH_, window.h);
+      dropScaled();
+      scaled_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                  wide, high);
+      if (scaled_ == nullptr) {
+        if (converted != nullptr) SDL_FreeSurface(converted);
+        return nullptr;
+      }
+      capacityW_ = wide;
+      capacityH_ = high;
+    }
+    void* bytes = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(scaled_, &source, &bytes, &pitch) != 0) {
+      if (converted != nullptr) SDL_FreeSurface(converted);
+      return nullptr;
+    }
+    if (SDL_MUSTLOCK(from)) SDL_LockSurface(from);
+    // Where each column and row of the window samples the picture, in 1/256ths of a pixel
+    // (whole numbers: the same pixels on every machine).
+    const int srcW = from->w;
+    const int srcH = from->h;
+    const auto place = [](int at, int size, int scaled) {
+      const double exact =
+          std::clamp((at + 0.5) * size / static_cast<double>(scaled) - 0.5, 0.0, size - 1.0);
+      return static_cast<int>(std::lround(exact * 256.0));
+    };
+    std::vector<int> columns(static_cast<std::size_t>(window.w));
+    for (int x = 0; x < window.w; ++x) columns[x] = place(window.x + x, srcW, w);
+    for (int y = 0; y < window.h; ++y) {
+      const int sy = place(window.y + y, srcH, h);
+      const int y0 = sy >> 8;
+      const int y1 = std::min(y0 + 1, srcH - 1);
+      const Uint32 fy = static_cast<Uint32>(sy & 0xff);
+      const auto* row0 = reinterpret_cast<const Uint32*>(
+          static_cast<const Uint8*>(from->pixels) + static_cast<std::ptrdiff_t>(y0) * from->pitch);
+      const auto* row1 = reinterpret_cast<const Uint32*>(
+          static_cast<const Uint8*>(from->pixels) + static_cast<std::ptrdiff_t>(y1) * from->pitch);
+      auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(bytes) +
+                                            static_cast<std::ptrdiff_t>(y) * pitch);
+      for (int x = 0; x < window.w; ++x) {
+        const int sx = columns[static_cast<std::size_t>(x)];
+        const int x0 = sx >> 8;
+        const int x1 = std::min(x0 + 1, srcW - 1);
+        const Uint32 fx = static_cast<Uint32>(sx & 0xff);
+        const Uint32 a = row0[x0], b = row0[x1], c = row1[x0], d = row1[x1];
+        Uint32 pixel = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+          const Uint32 top = ((a >> shift) & 0xff) * (256 - fx) + ((b >> shift) & 0xff) * fx;
+          const Uint32 bottom = ((c >> shift) & 0xff) * (256 - fx) + ((d >> shift) & 0xff) * fx;
+          pixel |= ((top * (256 - fy) + bottom * fy + 32768) >> 16) << shift;
+        }
+        out[x] = pixel;
+      }
+    }
+    if (SDL_MUSTLOCK(from)) SDL_UnlockSurface(from);
+    SDL_UnlockTexture(scaled_);
+    if (converted != nullptr) SDL_FreeSurface(converted);
+    scaledW_ = w;
+    scaledH_ = h;
+    window_ = window;
     return scaled_;
   }
   ~UploadedTexture() override {
@@ -169,9 +262,10 @@ class UploadedTexture : public engine::TextureBackendData {
   std::string path_;
   bool holdsPixels_;
   SDL_Texture* scaled_ = nullptr;
-  int scaledW_ = 0;  // the size the copy holds now, in its top left corner
+  int scaledW_ = 0;  // the size the picture is scaled to
   int scaledH_ = 0;
-  int capacityW_ = 0;  // the kept texture's size
+  SDL_Rect window_{0, 0, 0, 0};  // the part of it the copy holds now, in its top left corner
+  int capacityW_ = 0;            // the kept texture's size
   int capacityH_ = 0;
 
   void dropScaled() {
@@ -302,16 +396,33 @@ void SceneRenderer::drawSprite(const DamageTracker::Drawn& drawn) {
     const SDL_Rect pixels{upright->x, upright->y, upright->w, upright->h};
     SDL_Texture* source = uploaded;
     SDL_Rect part{0, 0, texture->getPixelsWide(), texture->getPixelsHigh()};
+    SDL_Rect target = pixels;
     if (upright->w != part.w || upright->h != part.h) {
       auto* mine = static_cast<UploadedTexture*>(texture->backend.get());
-      if (SDL_Texture* scaled =
-              mine->scaledTo(renderer_, largestTexture_, upright->w, upright->h, part)) {
+      // A picture drawn far larger than the output: only what can show is scaled.
+      int outW = 0;
+      int outH = 0;
+      if (SDL_GetRendererOutputSize(renderer_, &outW, &outH) != 0) outW = outH = 0;
+      const double area = static_cast<double>(upright->w) * upright->h;
+      const double screen = static_cast<double>(outW) * outH;
+      if (screen > 0 && area > kWholeCopyScreens * screen) {
+        const SDL_Rect out{0, 0, outW, outH};
+        SDL_Rect shown{};
+        if (!SDL_IntersectRect(&pixels, &out, &shown)) return;
+        const SDL_Rect window{shown.x - pixels.x, shown.y - pixels.y, shown.w, shown.h};
+        if (SDL_Texture* scaled =
+                mine->scaledWindow(renderer_, upright->w, upright->h, window, part)) {
+          source = scaled;
+          target = shown;
+        }
+      } else if (SDL_Texture* scaled =
+                     mine->scaledTo(renderer_, largestTexture_, upright->w, upright->h, part)) {
         source = scaled;
       }  // else SDL scales the picture itself
     }
     SDL_SetTextureAlphaMod(source, alpha);
     SDL_SetTextureBlendMode(source, blend);
-    SDL_RenderCopy(renderer_, source, source == uploaded ? nullptr : &part, &pixels);
+    SDL_RenderCopy(renderer_, source, source == uploaded ? nullptr : &part, &target);
     ++spritesDrawn_;
     return;
   }

@@ -53,6 +53,9 @@ class SceneRenderer : public engine::Renderer {
   // renderer): a scaled copy of a picture is kept up to it.
   int largestTexture() const { return largestTexture_; }
 
+  // A picture drawn larger than this many outputs is scaled only where it shows.
+  static constexpr double kWholeCopyScreens = 4.0;
+
  private:
   void drawSprite(const DamageTracker::Drawn& drawn);
   SDL_Texture* textureFor(Texture& texture);
