@@ -67,7 +67,7 @@ std::string prepareStoreFile(const std::string& path) {
 }
 
 // The script's commands performed on the headless platform.
-class Simulator : public engine::script::Performer {
+class Simulator : public engine::script::Commands {
  public:
   Simulator(const std::string& content, const std::string& storeFile) {
     platform_.trace().setKeepEvents(false);
@@ -87,68 +87,69 @@ class Simulator : public engine::script::Performer {
   Simulator(const Simulator&) = delete;
   Simulator& operator=(const Simulator&) = delete;
 
-  bool supports(Command::Kind /*kind*/) const override { return true; }
-
-  int perform(const Command& c, std::string& error) override {
-    switch (c.kind) {
-      case Command::Kind::Window:
-        platform_.setWindowSize(c.window.width, c.window.height);
-        break;
-      case Command::Kind::Preset:
-        platform_.preset(c.text, c.value);
-        break;
-      case Command::Kind::HostLacks:
-        if (!host_->lackMethod(c.text, error)) return kExitMalformed;
-        break;
-      case Command::Kind::HostClassMissing:
-        if (!host_->lackClass(error)) return kExitMalformed;
-        break;
-      case Command::Kind::Launch:
-        platform_.launch([this] { host_->loadLibrary(); });
-        break;
-      case Command::Kind::Advance: {
-        // The count depends on the interval the game set, so it is checked now.
-        std::uint64_t frames = 0;
-        if (!engine::script::framesForSeconds(
-                c.seconds, engine::Director::getInstance()->getAnimationInterval(), frames,
-                error)) {
-          return kExitMalformed;
-        }
-        platform_.runFrames(frames);
-        break;
-      }
-      case Command::Kind::Frames:
-        platform_.runFrames(c.frames);
-        break;
-      case Command::Kind::Touch:
-        platform_.touch(c.phase, c.points);
-        break;
-      case Command::Kind::Tap:
-        platform_.tap(c.points.front());
-        break;
-      case Command::Kind::Background:
-        platform_.background();
-        break;
-      case Command::Kind::Foreground:
-        platform_.foreground();
-        break;
-      case Command::Kind::BridgeCallFromThread:
-        return host_->callFromForeignThread(c.text, error);
-      case Command::Kind::Dump:
-        platform_.dump();
-        break;
-      case Command::Kind::DumpStore:
-        platform_.dumpStore();
-        break;
-      case Command::Kind::Screenshot:
-        return simScreenshot(platform_.windowSize(), c.text, error);
-      case Command::Kind::Key:
-        platform_.backKey();
-        break;
-      case Command::Kind::PixelsPerPoint:
-        platform_.setPixelsPerPoint(static_cast<float>(c.pixelsPerPoint));
-        break;
-    }
+  // Every command of the script: the simulator runs them all.
+ protected:
+  int window(engine::Size size) override {
+    platform_.setWindowSize(size.width, size.height);
+    return 0;
+  }
+  int preset(const std::string& key, const engine::StoreValue& value) override {
+    platform_.preset(key, value);
+    return 0;
+  }
+  int hostLacks(const std::string& method, std::string& error) override {
+    return host_->lackMethod(method, error) ? 0 : kExitMalformed;
+  }
+  int hostClassMissing(std::string& error) override {
+    return host_->lackClass(error) ? 0 : kExitMalformed;
+  }
+  int launch() override {
+    platform_.launch([this] { host_->loadLibrary(); });
+    return 0;
+  }
+  double interval() const override {
+    return engine::Director::getInstance()->getAnimationInterval();
+  }
+  int runFrames(std::uint64_t frames, std::string&) override {
+    platform_.runFrames(frames);
+    return 0;
+  }
+  int touch(engine::TouchPhase phase, const std::vector<engine::Vec2>& points) override {
+    platform_.touch(phase, points);
+    return 0;
+  }
+  int tap(engine::Vec2 point) override {
+    platform_.tap(point);
+    return 0;
+  }
+  int background() override {
+    platform_.background();
+    return 0;
+  }
+  int foreground() override {
+    platform_.foreground();
+    return 0;
+  }
+  int bridgeCall(const std::string& wrapper, std::string& error) override {
+    return host_->callFromForeignThread(wrapper, error);
+  }
+  int dump() override {
+    platform_.dump();
+    return 0;
+  }
+  int dumpStore() override {
+    platform_.dumpStore();
+    return 0;
+  }
+  int screenshot(const std::string& file, std::string& error) override {
+    return simScreenshot(platform_.windowSize(), file, error);
+  }
+  int backKey() override {
+    platform_.backKey();
+    return 0;
+  }
+  int pixelsPerPoint(double ratio) override {
+    platform_.setPixelsPerPoint(static_cast<float>(ratio));
     return 0;
   }
 

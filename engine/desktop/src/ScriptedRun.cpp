@@ -64,55 +64,55 @@ bool ScriptedRun::supports(Command::Kind kind) const {
   }
 }
 
-int ScriptedRun::perform(const Command& c, std::string& error) {
-  if (platform_ == nullptr) return 0;  // outside run() there is no platform to drive
-  Engine& engine = platform_->engine();
-  bool going = true;
-  switch (c.kind) {
-    case Command::Kind::Window:  // took effect before the window opened
-    case Command::Kind::Launch:  // the game was launched before the script started
-      break;
-    case Command::Kind::Advance: {
-      std::uint64_t frames = 0;
-      if (!script::framesForSeconds(c.seconds, engine.animationInterval(), frames, error)) {
-        return script::kExitMalformed;
-      }
-      going = platform_->runFrames(frames);
-      break;
-    }
-    case Command::Kind::Frames:
-      going = platform_->runFrames(c.frames);
-      break;
-    case Command::Kind::Touch:
-      engine.touch(c.phase, c.points);
-      break;
-    case Command::Kind::Tap:
-      engine.tap(c.points.front());
-      break;
-    case Command::Kind::Background:
-      engine.background();
-      break;
-    case Command::Kind::Foreground:
-      engine.foreground();
-      break;
-    case Command::Kind::Key:
-      engine.key({GameKey::Kind::Back, 0});
-      break;
-    case Command::Kind::Screenshot:
-      if (!platform_->screenshot(c.text)) {
-        error = "screenshot: cannot write " + c.text;
-        return script::kExitFailed;
-      }
-      break;
-    default:
-      error = c.name + ": not run by this program";
-      return script::kExitMalformed;
-  }
-  if (!going) {
-    error = "the window was closed";
-    return script::kExitFailed;
-  }
+// The player launched the game and opened its window before the script started: the script's
+// launch and window lines have taken effect already.
+int ScriptedRun::window(Size) {
   return 0;
+}
+
+int ScriptedRun::launch() {
+  return 0;
+}
+
+double ScriptedRun::interval() const {
+  return platform_ != nullptr ? platform_->engine().animationInterval() : 1.0 / 60.0;
+}
+
+int ScriptedRun::runFrames(std::uint64_t frames, std::string& error) {
+  if (platform_ == nullptr || platform_->runFrames(frames)) return 0;
+  error = "the window was closed";
+  return script::kExitFailed;
+}
+
+int ScriptedRun::touch(TouchPhase phase, const std::vector<Vec2>& points) {
+  if (platform_ != nullptr) platform_->engine().touch(phase, points);
+  return 0;
+}
+
+int ScriptedRun::tap(Vec2 point) {
+  if (platform_ != nullptr) platform_->engine().tap(point);
+  return 0;
+}
+
+int ScriptedRun::background() {
+  if (platform_ != nullptr) platform_->engine().background();
+  return 0;
+}
+
+int ScriptedRun::foreground() {
+  if (platform_ != nullptr) platform_->engine().foreground();
+  return 0;
+}
+
+int ScriptedRun::backKey() {
+  if (platform_ != nullptr) platform_->engine().key({GameKey::Kind::Back, 0});
+  return 0;
+}
+
+int ScriptedRun::screenshot(const std::string& file, std::string& error) {
+  if (platform_ == nullptr || platform_->screenshot(file)) return 0;
+  error = "screenshot: cannot write " + file;
+  return script::kExitFailed;
 }
 
 }  // namespace engine::desktop

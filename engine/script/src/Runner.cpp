@@ -157,3 +157,77 @@ bool framesForSeconds(double seconds, double interval, std::uint64_t& frames, st
 }
 
 }  // namespace engine::script
+
+namespace engine::script {
+
+bool Commands::supports(Command::Kind /*kind*/) const {
+  return true;
+}
+
+int Commands::perform(const Command& c, std::string& error) {
+  int status = kNotRun;
+  switch (c.kind) {
+    case Command::Kind::Window:
+      status = window(c.window);
+      break;
+    case Command::Kind::Preset:
+      status = preset(c.text, c.value);
+      break;
+    case Command::Kind::HostLacks:
+      status = hostLacks(c.text, error);
+      break;
+    case Command::Kind::HostClassMissing:
+      status = hostClassMissing(error);
+      break;
+    case Command::Kind::Launch:
+      status = launch();
+      break;
+    case Command::Kind::Advance: {
+      // The count depends on the interval the game set, so it is worked out now.
+      std::uint64_t frames = 0;
+      if (!framesForSeconds(c.seconds, interval(), frames, error)) return kExitMalformed;
+      status = runFrames(frames, error);
+      break;
+    }
+    case Command::Kind::Frames:
+      status = runFrames(c.frames, error);
+      break;
+    case Command::Kind::Touch:
+      status = touch(c.phase, c.points);
+      break;
+    case Command::Kind::Tap:
+      status = tap(c.points.front());
+      break;
+    case Command::Kind::Background:
+      status = background();
+      break;
+    case Command::Kind::Foreground:
+      status = foreground();
+      break;
+    case Command::Kind::BridgeCallFromThread:
+      status = bridgeCall(c.text, error);
+      break;
+    case Command::Kind::Dump:
+      status = dump();
+      break;
+    case Command::Kind::DumpStore:
+      status = dumpStore();
+      break;
+    case Command::Kind::Screenshot:
+      status = screenshot(c.text, error);
+      break;
+    case Command::Kind::Key:
+      status = backKey();
+      break;
+    case Command::Kind::PixelsPerPoint:
+      status = pixelsPerPoint(c.pixelsPerPoint);
+      break;
+  }
+  if (status == kNotRun) {
+    error = c.name + ": not run by this program";
+    return kExitMalformed;
+  }
+  return status;
+}
+
+}  // namespace engine::script

@@ -13,7 +13,7 @@ class DesktopPlatform;
 // A script replayed in the desktop player (--script): read and checked once before the window
 // opens, then its commands performed the desktop's way, in real time or (--fast) as fast as
 // the frames render. The simulator's test commands are not run here.
-class ScriptedRun : public script::Performer {
+class ScriptedRun : public script::Commands {
  public:
   // Reads the script; false with the message and exit status of what is wrong (an unreadable
   // file, a malformed line, a command the player does not run).
@@ -24,7 +24,18 @@ class ScriptedRun : public script::Performer {
   int run(DesktopPlatform& platform, std::string& message);
 
   bool supports(script::Command::Kind kind) const override;
-  int perform(const script::Command& command, std::string& error) override;
+
+ protected:
+  int window(Size size) override;
+  int launch() override;
+  double interval() const override;
+  int runFrames(std::uint64_t frames, std::string& error) override;
+  int touch(TouchPhase phase, const std::vector<Vec2>& points) override;
+  int tap(Vec2 point) override;
+  int background() override;
+  int foreground() override;
+  int backKey() override;
+  int screenshot(const std::string& file, std::string& error) override;
 
  private:
   std::vector<script::ScriptLine> script_;

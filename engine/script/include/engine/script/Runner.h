@@ -21,6 +21,38 @@ class Performer {
   virtual int perform(const Command& command, std::string& error) = 0;
 };
 
+// The script's commands, one table for every program that replays scripts (the simulator, the
+// desktop player): perform() turns each command into the call that means it (advance into its
+// frames at the game's interval, a tap into its point, ...). A program overrides what it runs;
+// the rest answer "not run by this program" (and it says so in supports()).
+class Commands : public Performer {
+ public:
+  bool supports(Command::Kind kind) const override;
+  int perform(const Command& command, std::string& error) final;
+
+ protected:
+  // Each 0 when done; else kExitFailed or kExitMalformed with what is wrong in `error`.
+  static constexpr int kNotRun = -1;  // the default: this program does not run the command
+  virtual int window(engine::Size) { return kNotRun; }
+  virtual int preset(const std::string& /*key*/, const engine::StoreValue&) { return kNotRun; }
+  virtual int hostLacks(const std::string& /*method*/, std::string& /*error*/) { return kNotRun; }
+  virtual int hostClassMissing(std::string& /*error*/) { return kNotRun; }
+  virtual int launch() { return kNotRun; }
+  // The game's animation interval, for `advance`; and frames run.
+  virtual double interval() const { return 1.0 / 60.0; }
+  virtual int runFrames(std::uint64_t /*frames*/, std::string& /*error*/) { return kNotRun; }
+  virtual int touch(engine::TouchPhase, const std::vector<engine::Vec2>&) { return kNotRun; }
+  virtual int tap(engine::Vec2) { return kNotRun; }
+  virtual int background() { return kNotRun; }
+  virtual int foreground() { return kNotRun; }
+  virtual int bridgeCall(const std::string& /*wrapper*/, std::string& /*error*/) { return kNotRun; }
+  virtual int dump() { return kNotRun; }
+  virtual int dumpStore() { return kNotRun; }
+  virtual int screenshot(const std::string& /*file*/, std::string& /*error*/) { return kNotRun; }
+  virtual int backKey() { return kNotRun; }
+  virtual int pixelsPerPoint(double) { return kNotRun; }
+};
+
 // Runs a script's lines in order on one performer: the one place that decides what a line
 // means and when it may run, for every platform.
 class Runner {
