@@ -65,6 +65,15 @@ bool GameApplication::decodesAhead(const std::string& picture) const {
   return true;
 }
 
+bool GameApplication::decodesAheadFirst(const std::string& picture) const {
+  for (const char* menu :
+       {"BG.png", "Santa1.png", "Santa2.png", "Santa3.png", "BT_MOre.png", "Play_bt.png",
+        "Shadow.png", "ttle.png", "Star_2.png", "Bt_Parents.png", "Bt_Parents_Ring.png"}) {
+    if (picture == menu) return true;
+  }
+  return false;
+}
+
 // The keyboard as a second way to touch the play area: the row strikes keys 1 to 11, the back
 // key taps the back button. The point is the centre of the sprite's picture through the
 // transform that draws it, so the tap is exactly a finger on that picture: with the settings

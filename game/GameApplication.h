@@ -22,6 +22,8 @@ class GameApplication : public engine::Application {
   // All but the grown-ups' panels (opened now and then, by a parent) and the loading screen
   // (shown once, first).
   bool decodesAhead(const std::string& picture) const override;
+  // The main menu's while the loading screen shows; the play area's once it has gone.
+  bool decodesAheadFirst(const std::string& picture) const override;
   std::optional<engine::Vec2> keyTapPoint(const engine::GameKey& key) const override;
   bool takesKey(const engine::GameKey& key) const override;
   void keyPressed(const engine::GameKey& key) override;

@@ -64,8 +64,10 @@ void PlaceHint(engine::Sprite* hint, const engine::Sprite* lock, float scaleMin,
       const bool right = side == 1 || side == 3;
       at = {right ? centre.x + dx : centre.x - dx, side >= 3 ? screen.maxY - h / 2 : centre.y};
     }
-    at.x = std::clamp(at.x, screen.minX + w / 2, std::max(screen.minX + w / 2, screen.maxX - w / 2));
-    at.y = std::clamp(at.y, screen.minY + h / 2, std::max(screen.minY + h / 2, screen.maxY - h / 2));
+    at.x =
+        std::clamp(at.x, screen.minX + w / 2, std::max(screen.minX + w / 2, screen.maxX - w / 2));
+    at.y =
+        std::clamp(at.y, screen.minY + h / 2, std::max(screen.minY + h / 2, screen.maxY - h / 2));
     const engine::Rect box{at.x - w / 2, at.y - h / 2, at.x + w / 2, at.y + h / 2};
     if (Overlap(box, held)) return false;
     return std::none_of(controls.begin(), controls.end(),

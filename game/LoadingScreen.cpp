@@ -74,6 +74,11 @@ void LoadingScreen::CallMainMenu() {
   if (engine::Director::getInstance()->getNextScene() == nullptr) {
     BG->setTexture("Lodding.jpg");
     Title->setTexture("Load_ttle.png");
+    return;
+  }
+  // This screen's pictures have gone: the play area's may be decoded ahead now.
+  if (engine::Application* application = engine::Application::getInstance()) {
+    application->decodeRestAhead();
   }
 }
 

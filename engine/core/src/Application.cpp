@@ -37,6 +37,13 @@ void Application::setPlatform(bool handsToChild, std::uint32_t seed, std::functi
   leave_ = std::move(leave);
 }
 
+void Application::decodeRestAhead() {
+  if (!decodeRest_) return;
+  const std::function<void()> decode = std::move(decodeRest_);
+  decodeRest_ = nullptr;
+  decode();
+}
+
 void Application::leave() {
   if (leave_) leave_();
 }

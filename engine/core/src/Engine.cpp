@@ -77,6 +77,7 @@ void Engine::launch() {
   application->setPlatform(platform_.handsToChild(), platform_.randomSeed(),
                            [this] { platform_.leave(); });
   application->setScreenPin(platform_.screenPin());
+  application->setDecodeRestAhead([this] { platform_.decodeRestAhead(); });
   platform_.audio().preloadEffects(application->soundsToPreload());
   application->initGLContextAttrs();
   application->applicationDidFinishLaunching();

@@ -72,12 +72,13 @@ std::vector<std::string> contentPictures(const std::string& folder) {
   return out;
 }
 
-std::vector<std::string> picturesToDecodeAhead(const std::string& folder) {
+std::vector<std::string> picturesToDecodeAhead(const std::string& folder, bool first) {
   std::vector<std::string> ahead;
   const Application* application = Application::getInstance();
   for (const std::string& path : contentPictures(folder)) {
     const std::string name = std::filesystem::path(path).filename().string();
     if (application != nullptr && !application->decodesAhead(name)) continue;
+    if (application != nullptr && application->decodesAheadFirst(name) != first) continue;
     ahead.push_back(Texture::create(name)->getPath());
   }
   return ahead;

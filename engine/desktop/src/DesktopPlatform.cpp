@@ -312,12 +312,17 @@ bool DesktopPlatform::frame(double dt) {
 // the sounds. The picture worker starts first.
 void DesktopPlatform::afterFirstFrame() {
   measurement_->firstFrameShown();
-  PictureCache::instance().preload(picturesToDecodeAhead(content_));
+  PictureCache::instance().preload(picturesToDecodeAhead(content_, true));
   audio_->holdWork(false);
   if (options_.verbose) {
     logWriter_->write(formatString("pocket-melody: first frame on screen %.1f ms after start",
                                    measurement_->firstFrameMs()));
   }
+}
+
+// The rest of the pictures ahead, once the game has let go of its first screen.
+void DesktopPlatform::decodeRestAhead() {
+  PictureCache::instance().preload(picturesToDecodeAhead(content_, false));
 }
 
 bool DesktopPlatform::screenshot(const std::string& path) {

@@ -36,6 +36,10 @@ class Application {
   // decodes pictures ahead keeps them decoded; one shown only on request, or only once before
   // anything is decoded ahead, is decoded when shown and let go after) ...
   virtual bool decodesAhead(const std::string& /*picture*/) const { return true; }
+  // ... of those, which are decoded while the first screen (the loading screen) shows; the rest
+  // when the game calls decodeRestAhead(), once that screen's own pictures have gone, so that
+  // the two are not held at once ...
+  virtual bool decodesAheadFirst(const std::string& /*picture*/) const { return true; }
   // ... and the view point that a key of the keyboard taps in the running scene, if any.
   virtual std::optional<Vec2> keyTapPoint(const GameKey& key) const;
   // A key the game acts on itself instead of as a tap (the back key while a question for
@@ -57,6 +61,9 @@ class Application {
   bool handsToChild() const { return handsToChild_; }
   std::mt19937& random() { return random_; }
   void leave();  // asks the platform to leave the app; nothing where it cannot
+  // Asks the platform to decode the rest of the pictures ahead (decodesAheadFirst), once.
+  void decodeRestAhead();
+  void setDecodeRestAhead(std::function<void()> decode) { decodeRest_ = std::move(decode); }
   // The system's screen pinning where the platform has it, else null (set at launch too).
   ScreenPin* screenPin() const { return screenPin_; }
   void setScreenPin(ScreenPin* pin) { screenPin_ = pin; }
@@ -67,6 +74,7 @@ class Application {
   bool handsToChild_ = false;
   std::mt19937 random_;
   std::function<void()> leave_;
+  std::function<void()> decodeRest_;
   ScreenPin* screenPin_ = nullptr;
 };
 

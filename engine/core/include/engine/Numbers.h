@@ -14,9 +14,10 @@ std::string shortestText(double value);
 std::string shortestText(float value);  // the shortest that reads back to the same float
 
 // A decimal number as scripts write it: an optional '-', digits with an optional point, an
-// optional exponent, which may carry a sign ("2.5", "-3", "1e-3", "1e+3", ".5"). No leading '+', no spaces, no hexadecimal, no
-// infinities or NaN; false for anything else, and for a value beyond a double's range. Read the
-// same in every locale (the process's locale may write numbers with a comma).
+// optional exponent, which may carry a sign ("2.5", "-3", "1e-3", "1e+3", ".5"). No leading '+', no
+// spaces, no hexadecimal, no infinities or NaN; false for anything else, and for a value beyond a
+// double's range. Read the same in every locale (the process's locale may write numbers with a
+// comma).
 bool parseDecimal(const std::string& text, double& value);
 // The same, rounded to the nearest float; false beyond a float's range ("3.4028235e+38", the
 // largest float as shortestText writes it, reads back).

@@ -65,8 +65,11 @@ class Platform {
   // The engine runs a frame now, for a display's callback at that time (a trace's clock).
   virtual void frameStarts(double /*displayTime*/) {}
   // The first frame is on screen: what it did not need may start now (decoding the sounds,
-  // the pictures ahead).
+  // the pictures ahead that the game wants first).
   virtual void afterFirstFrame() {}
+  // The game has let go of its first screen: the rest of the pictures it wants ahead may be
+  // decoded now (a platform that decodes ahead).
+  virtual void decodeRestAhead() {}
 };
 
 }  // namespace engine

@@ -15,8 +15,9 @@ bool checkContentFolder(const std::string& folder, std::string& error);
 // The pictures (paths), for decoding ahead.
 // The pictures to decode ahead of their first showing: those the running application wants
 // ahead (all, without one), each by the path the scenes will ask for it by (its double-size
-// one from 2x/ on a screen that takes those).
-std::vector<std::string> picturesToDecodeAhead(const std::string& folder);
+// one from 2x/ on a screen that takes those); `first`: those it wants while its first screen
+// shows, else the rest.
+std::vector<std::string> picturesToDecodeAhead(const std::string& folder, bool first = true);
 std::vector<std::string> contentPictures(const std::string& folder);
 // The short sounds (bare names: voice lines, clicks, the title's drop), for decoding ahead: a
 // song is too long to keep decoded as an effect and is decoded when it is played.

@@ -66,6 +66,7 @@ class DesktopPlatform : public Platform {
   EngineObserver& observer() override;
   void loadGame() override;
   void afterFirstFrame() override;
+  void decodeRestAhead() override;
 
   // --- for a script ---
   Engine& engine() { return *engine_; }
