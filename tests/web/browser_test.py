@@ -672,10 +672,29 @@ with tempfile.TemporaryDirectory() as profile, tempfile.TemporaryDirectory() as 
                                 "getComputedStyle(document.getElementById('offline')).display "
                                 "!== 'none' && getComputedStyle(document.getElementById('bar'))"
                                 ".display === 'none'", 4)
+            # While it keeps failing the words stay (another file's success does not take them
+            # away), and the seconds to the next try count down.
+            shown_through = True
+            texts = []
+            while said and time.time() < Flaky.until[0] - 0.3:
+                state = driver.execute_script(
+                    "const l = document.getElementById('loading');"
+                    "return l ? [l.classList.contains('offline'), "
+                    "document.getElementById('retry').textContent] : null")
+                if state is None:
+                    break
+                shown_through = shown_through and state[0]
+                if not texts or texts[-1] != state[1]:
+                    texts.append(state[1])
+                time.sleep(0.1)
+            counted = any(a == "2 seconds" and b == "1 second" for a, b in zip(texts, texts[1:]))
             ready = wait(driver, "return window.pocketMelody.ready && window.sameDocument", 30)
-            case(f"a {' and '.join(failing)} that fails to load is said over the bar, tried again "
-                 "and the toy starts once it comes, without a reload", bool(said and ready),
-                 f"said {bool(said)}, ready {bool(ready)}")
+            case(f"a {' and '.join(failing)} that fails to load is said over the bar until it "
+                 "comes, the seconds to the next try counting down, tried again and the toy "
+                 "starts once it comes, without a reload",
+                 bool(said and ready) and shown_through and counted,
+                 f"said {bool(said)}, shown throughout {shown_through}, {texts}, "
+                 f"ready {bool(ready)}")
         Flaky.failing = set()
 
         # A second real build on a server whose files the browser may keep for 10 minutes:
