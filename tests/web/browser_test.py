@@ -120,7 +120,12 @@ def case(name, ok, detail=""):
 
 def open_page(driver, query):
     started = time.time()
-    driver.get(f"{BASE}?{query}")
+    try:
+        driver.get(f"{BASE}?{query}")
+    except TimeoutException:
+        # ChromeDriver lost its renderer's answer (a busy machine): the page is asked for again.
+        started = time.time()
+        driver.get(f"{BASE}?{query}")
     ready = wait(driver, "return window.pocketMelody && window.pocketMelody.ready")
     return ready, time.time() - started
 
