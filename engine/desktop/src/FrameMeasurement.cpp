@@ -35,15 +35,12 @@ void FrameMeasurement::frame(double seconds, bool drew) {
   if (drew) ++framesDrawn_;
   frameSecondsTotal_ += seconds;
   if (seconds > frameSecondsMax_) frameSecondsMax_ = seconds;
-  if (!measuring_ || framesRun_ % 600 != 0) return;
-  const long resident = residentKb();
-  if (resident > residentPeakKb_) residentPeakKb_ = resident;
-  if (framesRun_ % 36000 == 0) {  // every ten minutes of play at 60 frames a second
-    std::printf("resident memory after %llu frames: %.1f MB\n",
-                static_cast<unsigned long long>(framesRun_),
-                static_cast<double>(resident) / 1024.0);
-    std::fflush(stdout);
-  }
+  // Every ten minutes of play at 60 frames a second (the peak is the kernel's: report()).
+  if (!measuring_ || framesRun_ % 36000 != 0) return;
+  std::printf("resident memory after %llu frames: %.1f MB\n",
+              static_cast<unsigned long long>(framesRun_),
+              static_cast<double>(residentKb()) / 1024.0);
+  std::fflush(stdout);
 }
 
 void FrameMeasurement::firstFrameShown() {
@@ -56,8 +53,7 @@ void FrameMeasurement::firstFrameShown() {
 
 void FrameMeasurement::report() {
   const long resident = residentKb();
-  if (resident > residentPeakKb_) residentPeakKb_ = resident;
-  residentPeakKb_ = std::max(residentPeakKb_, highWaterKb());
+  const long peak = std::max(resident, highWaterKb());
   std::printf("start to first frame: %.1f ms\n", firstFrameMs_);
   // For a measurement from outside, which also counts the loading before main().
   std::printf("first frame at %.6f\n", firstFrameMonotonic_);
@@ -70,7 +66,7 @@ void FrameMeasurement::report() {
       "resident memory: %.1f MB at the first frame, %.1f MB at the end, %.1f MB peak "
       "(the kernel's high-water mark)\n",
       static_cast<double>(residentAtFirstFrameKb_) / 1024.0, static_cast<double>(resident) / 1024.0,
-      static_cast<double>(residentPeakKb_) / 1024.0);
+      static_cast<double>(peak) / 1024.0);
 }
 
 }  // namespace engine::desktop

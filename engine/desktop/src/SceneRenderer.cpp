@@ -64,24 +64,11 @@ class UploadedTexture : public engine::TextureBackendData {
   // picture cannot be scaled (the caller draws it as it is); `source` is the copy's part.
   SDL_Texture* scaledTo(SDL_Renderer* renderer, int largest, int w, int h, SDL_Rect& source) {
     source = {0, 0, w, h};
-    if (scaled_ != nullptr && scaledW_ == w && scaledH_ == h && window_.w == w && window_.h == h &&
-        window_.x == 0 && window_.y == 0) {
-      return scaled_;
-    }
+    if (holds(w, h, source)) return scaled_;
     if (w <= 0 || h <= 0) return nullptr;
     if (largest > 0 && (w > largest || h > largest)) return nullptr;
     Pixels picture(*this);
-    if (picture.surface == nullptr) return nullptr;
-    if (scaled_ == nullptr || capacityW_ < w || capacityH_ < h) {
-      const int wide = std::max(capacityW_, w);
-      const int high = std::max(capacityH_, h);
-      dropScaled();
-      scaled_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                  wide, high);
-      if (scaled_ == nullptr) return nullptr;
-      capacityW_ = wide;
-      capacityH_ = high;
-    }
+    if (picture.surface == nullptr || !roomFor(renderer, w, h)) return nullptr;
     void* bytes = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(scaled_, &source, &bytes, &pitch) != 0) return nullptr;
@@ -114,39 +101,14 @@ class UploadedTexture : public engine::TextureBackendData {
   SDL_Texture* scaledWindow(SDL_Renderer* renderer, int w, int h, const SDL_Rect& window,
                             SDL_Rect& source) {
     source = {0, 0, window.w, window.h};
-    if (scaled_ != nullptr && scaledW_ == w && scaledH_ == h && window_.x == window.x &&
-        window_.y == window.y && window_.w == window.w && window_.h == window.h) {
-      return scaled_;
-    }
+    if (holds(w, h, window)) return scaled_;
     if (window.w <= 0 || window.h <= 0) return nullptr;
-    Pixels picture(*this);
-    if (picture.surface == nullptr) return nullptr;
+    Pixels picture(*this);  // ARGB8888, as the picture cache and the upload keep every picture
+    if (picture.surface == nullptr || !roomFor(renderer, window.w, window.h)) return nullptr;
     SDL_Surface* from = picture.surface;
-    SDL_Surface* converted = nullptr;
-    if (from->format->format != SDL_PIXELFORMAT_ARGB8888) {
-      converted = SDL_ConvertSurfaceFormat(from, SDL_PIXELFORMAT_ARGB8888, 0);
-      if (converted == nullptr) return nullptr;
-      from = converted;
-    }
-    if (scaled_ == nullptr || capacityW_ < window.w || capacityH_ < window.h) {
-      const int wide = std::max(capacityW_, window.w);
-      const int high = std::max(capacityH_, window.h);
-      dropScaled();
-      scaled_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                  wide, high);
-      if (scaled_ == nullptr) {
-        if (converted != nullptr) SDL_FreeSurface(converted);
-        return nullptr;
-      }
-      capacityW_ = wide;
-      capacityH_ = high;
-    }
     void* bytes = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(scaled_, &source, &bytes, &pitch) != 0) {
-      if (converted != nullptr) SDL_FreeSurface(converted);
-      return nullptr;
-    }
+    if (SDL_LockTexture(scaled_, &source, &bytes, &pitch) != 0) return nullptr;
     if (SDL_MUSTLOCK(from)) SDL_LockSurface(from);
     // Where each column and row of the window samples the picture, in 1/256ths of a pixel
     // (whole numbers: the same pixels on every machine).
@@ -187,7 +149,6 @@ class UploadedTexture : public engine::TextureBackendData {
     }
     if (SDL_MUSTLOCK(from)) SDL_UnlockSurface(from);
     SDL_UnlockTexture(scaled_);
-    if (converted != nullptr) SDL_FreeSurface(converted);
     scaledW_ = w;
     scaledH_ = h;
     window_ = window;
@@ -267,6 +228,26 @@ class UploadedTexture : public engine::TextureBackendData {
   SDL_Rect window_{0, 0, 0, 0};  // the part of it the copy holds now, in its top left corner
   int capacityW_ = 0;            // the kept texture's size
   int capacityH_ = 0;
+
+  // Whether the kept copy is `window` of the picture scaled to w x h.
+  bool holds(int w, int h, const SDL_Rect& window) const {
+    return scaled_ != nullptr && scaledW_ == w && scaledH_ == h && window_.x == window.x &&
+           window_.y == window.y && window_.w == window.w && window_.h == window.h;
+  }
+
+  // The kept texture at least w x h (grown when a larger size comes, never shrunk).
+  bool roomFor(SDL_Renderer* renderer, int w, int h) {
+    if (scaled_ != nullptr && capacityW_ >= w && capacityH_ >= h) return true;
+    const int wide = std::max(capacityW_, w);
+    const int high = std::max(capacityH_, h);
+    dropScaled();
+    scaled_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                wide, high);
+    if (scaled_ == nullptr) return false;
+    capacityW_ = wide;
+    capacityH_ = high;
+    return true;
+  }
 
   void dropScaled() {
     if (scaled_ != nullptr && !alive_.expired()) SDL_DestroyTexture(scaled_);

@@ -32,7 +32,6 @@ class FrameMeasurement {
   double frameSecondsTotal_ = 0.0;
   double frameSecondsMax_ = 0.0;
   long residentAtFirstFrameKb_ = 0;
-  long residentPeakKb_ = 0;
 };
 
 }  // namespace engine::desktop
