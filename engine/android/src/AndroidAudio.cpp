@@ -219,25 +219,29 @@ void AndroidAudio::onError(AAudioStream* /*stream*/, void* self, AAudioTable::Re
 
 void AndroidAudio::requestReopen() {
   std::lock_guard lock(reopenMutex_);
-  if (ending_) return;
-  reopenWanted_ = true;  // kept, also while a reopening is under way: it is done once more
-  retryAt_ = {};         // at once (past the least gap between two)
-  if (!reopener_.joinable()) reopener_ = std::thread([this] { reopenLoop(); });
-  reopenWake_.notify_one();
+  wantReopen({});  // at once (past the least gap between two)
 }
 
 void AndroidAudio::requestRetry() {
   std::lock_guard lock(reopenMutex_);
+  wantReopen(nextRetry());
+}
+
+void AndroidAudio::wantReopen(std::chrono::steady_clock::time_point at) {
   if (ending_) return;
+  reopenWanted_ = true;  // kept, also while a reopening is under way: it is done once more
+  retryAt_ = at;
+  if (!reopener_.joinable()) reopener_ = std::thread([this] { reopenLoop(); });
+  reopenWake_.notify_one();
+}
+
+std::chrono::steady_clock::time_point AndroidAudio::nextRetry() {
   const double pause =
       std::min(kLongestRetrySeconds, kRetrySeconds * (1 << std::min(failures_, 8)));
   ++failures_;
-  retryAt_ = std::chrono::steady_clock::now() +
-             std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                 std::chrono::duration<double>(pause));
-  reopenWanted_ = true;
-  if (!reopener_.joinable()) reopener_ = std::thread([this] { reopenLoop(); });
-  reopenWake_.notify_one();
+  return std::chrono::steady_clock::now() +
+         std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+             std::chrono::duration<double>(pause));
 }
 
 void AndroidAudio::reopenLoop() {
@@ -274,13 +278,12 @@ void AndroidAudio::reopenLoop() {
     }
     ++reopens_;
     last = Clock::now();
+    lock.lock();
     if (retry) {
-      requestRetry();
+      wantReopen(nextRetry());
     } else {
-      std::lock_guard again(reopenMutex_);
       failures_ = 0;
     }
-    lock.lock();
     reopenBusy_ = false;
     reopenDone_.notify_all();
   }

@@ -132,6 +132,10 @@ class AndroidAudio : public mixer::MixerAudio {
   // A stream failed to open or start while it should play: tried again after the growing
   // pause (a resume or a focus gain asks again at once).
   void requestRetry();
+  // With reopenMutex_ held: a reopening wanted at `at` (the reopener started if need be), and
+  // when the next retry after a failure is due (the pause grows with each failure in a row).
+  void wantReopen(std::chrono::steady_clock::time_point at);
+  std::chrono::steady_clock::time_point nextRetry();
   void reopenLoop();  // the reopener's thread
   static void onError(AAudioStream* stream, void* self, AAudioTable::Result error);
 
