@@ -1,8 +1,11 @@
 #include "GameApplication.h"
 
+#include <algorithm>
+
 #include "DesignSpace.h"
 #include "GrownUps.h"
 #include "LoadingScreen.h"
+#include "MainMenu.h"
 #include "PlayArea.h"
 #include "SceneManager.h"
 
@@ -66,12 +69,8 @@ bool GameApplication::decodesAhead(const std::string& picture) const {
 }
 
 bool GameApplication::decodesAheadFirst(const std::string& picture) const {
-  for (const char* menu :
-       {"BG.png", "Santa1.png", "Santa2.png", "Santa3.png", "BT_MOre.png", "Play_bt.png",
-        "Shadow.png", "ttle.png", "Star_2.png", "Bt_Parents.png", "Bt_Parents_Ring.png"}) {
-    if (picture == menu) return true;
-  }
-  return false;
+  static const std::vector<std::string> menu = MainMenu::Pictures();
+  return std::find(menu.begin(), menu.end(), picture) != menu.end();
 }
 
 // The keyboard as a second way to touch the play area: the row strikes keys 1 to 11, the back

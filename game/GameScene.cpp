@@ -1,7 +1,5 @@
 #include "GameScene.h"
 
-#include <algorithm>
-
 #include "DesignSpace.h"
 
 namespace {
@@ -31,10 +29,8 @@ void GameScene::AddControlBox(std::vector<engine::Rect>& boxes, const engine::No
   for (const engine::Node* n = node; n != nullptr; n = n->getParent()) {
     if (!n->isVisible()) return;
   }
-  if (node == nullptr || node->getParent() == nullptr) return;
-  const engine::Rect box = node->getBoundingBox();
-  const engine::Vec2 low = node->getParent()->convertToWorldSpace({box.minX, box.minY});
-  const engine::Vec2 high = node->getParent()->convertToWorldSpace({box.maxX, box.maxY});
-  boxes.push_back({std::min(low.x, high.x), std::min(low.y, high.y), std::max(low.x, high.x),
-                   std::max(low.y, high.y)});
+  if (node == nullptr) return;
+  const engine::Size size = node->getContentSize();
+  boxes.push_back(
+      node->getNodeToWorldTransform().apply(engine::Rect{0, 0, size.width, size.height}));
 }

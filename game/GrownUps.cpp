@@ -12,6 +12,8 @@ namespace {
 constexpr int kLockOrder = 900;  // over the scene, under the grown-ups' panels
 constexpr float kHoldGrowth = 1.3f;
 constexpr const char* kHoldTimer = "ParentsHold";
+constexpr const char* kLockPicture = "Bt_Parents.png";
+constexpr const char* kRingPicture = "Bt_Parents_Ring.png";
 // While the lock is held, a ring of dots fills round it, one dot after another over the hold:
 // on the lock's own face, inside its rim, so that wherever the lock stands (at a screen's edge,
 // beside a card) the ring is on screen and over nothing else.
@@ -36,10 +38,6 @@ constexpr float kHintGap = 6.0f;  // design units between the lock and the hint
 constexpr float kHintScales[] = {1.0f, 0.8f, 0.62f};
 constexpr float kHintFade = 0.25f;
 constexpr float kHintShown = 2.5f;
-
-bool Overlap(const engine::Rect& a, const engine::Rect& b) {
-  return a.minX < b.maxX && b.minX < a.maxX && a.minY < b.maxY && b.minY < a.maxY;
-}
 
 // The hint's place: under the lock, right of it, left of it (each kept on screen), at the
 // largest of its sizes that covers neither the lock nor a control; under it at full size where
@@ -69,30 +67,34 @@ void PlaceHint(engine::Sprite* hint, const engine::Sprite* lock, float scaleMin,
     at.y =
         std::clamp(at.y, screen.minY + h / 2, std::max(screen.minY + h / 2, screen.maxY - h / 2));
     const engine::Rect box{at.x - w / 2, at.y - h / 2, at.x + w / 2, at.y + h / 2};
-    if (Overlap(box, held)) return false;
+    if (box.overlaps(held)) return false;
     return std::none_of(controls.begin(), controls.end(),
-                        [&box](const engine::Rect& control) { return Overlap(box, control); });
+                        [&box](const engine::Rect& control) { return box.overlaps(control); });
   };
-  for (const float scale : kHintScales) {
-    for (int side = 0; side < 5; ++side) {
-      engine::Vec2 at;
-      if (place(side, scale, at)) {
-        hint->setPosition(hint->getParent()->convertToNodeSpace(at));
-        hint->setScale(scaleMin * scale);
-        return;
-      }
-    }
-  }
   engine::Vec2 at;
-  place(0, 1.0f, at);
+  float chosen = 0.0f;
+  for (const float scale : kHintScales) {
+    for (int side = 0; side < 5 && chosen == 0.0f; ++side) {
+      if (place(side, scale, at)) chosen = scale;
+    }
+    if (chosen != 0.0f) break;
+  }
+  if (chosen == 0.0f) {
+    chosen = 1.0f;
+    place(0, chosen, at);
+  }
   hint->setPosition(hint->getParent()->convertToNodeSpace(at));
-  hint->setScale(scaleMin);
+  hint->setScale(scaleMin * chosen);
 }
 }  // namespace
 
+std::vector<std::string> GrownUps::LockPictures() {
+  return {kLockPicture, kRingPicture};
+}
+
 engine::Sprite* GrownUps::AddLock(engine::Vec2 designPoint) {
   if (!scene_.settings().GateChosen()) return nullptr;
-  engine::Sprite* lock = engine::Sprite::create("Bt_Parents.png");
+  engine::Sprite* lock = engine::Sprite::create(kLockPicture);
   lock->setName("Bt_Parents");
   lock->setPosition(design::positionMin(designPoint, scene_.scaleX, scene_.scaleY));
   lock->setScale(scene_.scaleMin);
@@ -101,7 +103,7 @@ engine::Sprite* GrownUps::AddLock(engine::Vec2 designPoint) {
   std::vector<engine::Sprite*> ring;
   for (int dot = 0; dot < kRingDots; ++dot) {
     const engine::Vec2 at = kRing[dot];
-    engine::Sprite* sprite = engine::Sprite::create("Bt_Parents_Ring.png");
+    engine::Sprite* sprite = engine::Sprite::create(kRingPicture);
     sprite->setName("Bt_Parents_Ring_" + std::to_string(dot + 1));
     // Round the lock's centre as it stands, at the lock's own scale.
     const engine::Vec2 centre = lock->getPosition();

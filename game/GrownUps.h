@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "GameScene.h"
@@ -22,6 +23,8 @@ class GrownUps {
   // The lock, `Bt_Parents`, at the design point (through the scene's per-axis placement),
   // drawn over the scene and heard beside it; null (no lock) while the gate is unnamed.
   engine::Sprite* AddLock(engine::Vec2 designPoint);
+  // The pictures the lock shows with it (the lock, its ring's dot).
+  static std::vector<std::string> LockPictures();
   // `call` at once while the gate is off; otherwise the question, and `call` only when it is
   // answered.
   void Guard(ParentGate::For what, std::function<void()> call);

@@ -37,6 +37,10 @@ constexpr std::array<LayoutRow, 6> kLayout{{
     {&MainMenu::Title, "Title", "ttle.png", {675, 800}, ByMin, StartScale::Min},
 }};
 
+// Santa's walk, and the stars' picture.
+const std::vector<std::string> kWalk = {"Santa1.png", "Santa2.png", "Santa3.png", "Santa2.png"};
+constexpr const char* kStar = "Star_2.png";
+
 constexpr float kTouchesOnAfter = 3.4f;
 constexpr float kFirstStarsAfter = 1.0f;
 constexpr float kStarsEvery = 1.0f;
@@ -171,8 +175,7 @@ void MainMenu::placeSprites() {
 }
 
 void MainMenu::startEntrance() {
-  Santa->runAction(engine::repeatForever(
-      engine::animate({"Santa1.png", "Santa2.png", "Santa3.png", "Santa2.png"}, 0.4f)));
+  Santa->runAction(engine::repeatForever(engine::animate(kWalk, 0.4f)));
   Santa->runAction(engine::moveTo(1.0f, GetPositionMinPhone({222.0f, 295.0f})));
 
   for (const SlideInRow& row : kSlideIns) {
@@ -264,7 +267,7 @@ void MainMenu::burstStars(int burst) {
   const std::array<StarRow, 5>& rows = kStars[static_cast<std::size_t>(burst)];
   std::array<engine::Sprite*, 5> stars{};
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    stars[i] = engine::Sprite::create("Star_2.png");
+    stars[i] = engine::Sprite::create(kStar);
     stars[i]->setPosition(GetPositionMin(rows[i].position));
     stars[i]->setScale(0.0f);
     stars[i]->setOpacity(kStarOpacity);
@@ -288,4 +291,12 @@ std::vector<engine::Rect> MainMenu::ControlBoxes() const {
   std::vector<engine::Rect> boxes;
   for (const engine::Sprite* control : {Bt_Play, Bt_More, Santa}) AddControlBox(boxes, control);
   return boxes;
+}
+
+std::vector<std::string> MainMenu::Pictures() {
+  std::vector<std::string> pictures = GrownUps::LockPictures();
+  for (const LayoutRow& row : kLayout) pictures.emplace_back(row.picture);
+  pictures.insert(pictures.end(), kWalk.begin(), kWalk.end());
+  pictures.emplace_back(kStar);
+  return pictures;
 }

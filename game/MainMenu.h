@@ -31,6 +31,8 @@ class MainMenu : public GameScene {
   // Here the back key would leave the app: behind the parent gate.
   bool backLeavesApp() const override { return true; }
   std::vector<engine::Rect> ControlBoxes() const override;
+  // Every picture the menu shows (its lock's too): decoded ahead while the loading screen shows.
+  static std::vector<std::string> Pictures();
 
   void TouchOnSprite();
   engine::Vec2 GetPositionMin(engine::Vec2 p) const;

@@ -24,14 +24,8 @@ GameScene* scene() {
 }
 
 engine::Rect worldBox(const engine::Node* node) {
-  const engine::Rect box = node->getBoundingBox();
-  const engine::Vec2 low = node->getParent()->convertToWorldSpace({box.minX, box.minY});
-  const engine::Vec2 high = node->getParent()->convertToWorldSpace({box.maxX, box.maxY});
-  return {low.x, low.y, high.x, high.y};
-}
-
-bool overlap(const engine::Rect& a, const engine::Rect& b) {
-  return a.minX < b.maxX && b.minX < a.maxX && a.minY < b.maxY && b.minY < a.maxY;
+  const engine::Size size = node->getContentSize();
+  return node->getNodeToWorldTransform().apply(engine::Rect{0, 0, size.width, size.height});
 }
 
 engine::Vec2 viewCentre(const engine::Node* node) {
@@ -59,11 +53,11 @@ void expectLockClear(HeadlessPlatform& platform, const std::string& where) {
     EXPECT_LE(box.maxX, screen.maxX + 0.01f) << node->getName();
     EXPECT_LE(box.maxY, screen.maxY + 0.01f) << node->getName();
     for (const engine::Rect& control : controls) {
-      EXPECT_FALSE(overlap(box, control))
+      EXPECT_FALSE(box.overlaps(control))
           << node->getName() << " covers a control at " << control.minX << "," << control.minY;
     }
     if (!overLock) {
-      EXPECT_FALSE(overlap(box, worldBox(lock))) << node->getName();
+      EXPECT_FALSE(box.overlaps(worldBox(lock))) << node->getName();
     }
   };
   for (int dot = 1; dot <= 12; ++dot) {
@@ -85,8 +79,8 @@ TEST(LockLayout, TheRingAndTheHintAreOnScreenAndOverNoControlAtEveryShape) {
     float width;
     float height;
   };
-  for (const Shape shape : {Shape{1136, 640}, Shape{1024, 768}, Shape{960, 600},
-                            Shape{2400, 1080}, Shape{844, 390}}) {
+  for (const Shape shape :
+       {Shape{1136, 640}, Shape{1024, 768}, Shape{960, 600}, Shape{2400, 1080}, Shape{844, 390}}) {
     SCOPED_TRACE(std::to_string(static_cast<int>(shape.width)) + "x" +
                  std::to_string(static_cast<int>(shape.height)));
     engine::Director::getInstance()->reset();

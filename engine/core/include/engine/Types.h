@@ -23,6 +23,10 @@ struct Rect {
   float maxX = 0.0f;
   float maxY = 0.0f;
   bool contains(Vec2 p) const { return minX <= p.x && p.x <= maxX && minY <= p.y && p.y <= maxY; }
+  // Whether the two share more than an edge.
+  bool overlaps(const Rect& o) const {
+    return minX < o.maxX && o.minX < maxX && minY < o.maxY && o.minY < maxY;
+  }
   float width() const { return maxX - minX; }
   float height() const { return maxY - minY; }
   friend bool operator==(const Rect&, const Rect&) = default;
