@@ -156,10 +156,6 @@ bool framesForSeconds(double seconds, double interval, std::uint64_t& frames, st
   return true;
 }
 
-}  // namespace engine::script
-
-namespace engine::script {
-
 bool Commands::supports(Command::Kind /*kind*/) const {
   return true;
 }

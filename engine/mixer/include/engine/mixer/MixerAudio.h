@@ -23,8 +23,9 @@ namespace engine::mixer {
 // decoder (the platform's) turns files into sound, the mixer mixes, the platform's output asks
 // the mixer for blocks. Effects are decoded once and kept by file name as 16-bit PCM: those
 // named ahead (preloadEffects: the notes) on a worker thread, any other where it is first
-// played, on the caller's thread. The music and the rhymes' songs are streamed where the platform can open a file
-// as a stream: opened and read kStreamAheadSeconds ahead on the worker, then kept that far
+// played, on the caller's thread. The music and the rhymes' songs are streamed where the
+// platform can open a file as a stream: opened and read kStreamAheadSeconds ahead on the
+// worker, then kept that far
 // ahead by a thread of their own (never the output's callback), round and round for a loop;
 // elsewhere they are decoded whole on the worker. Without an output the service still answers
 // the game (the music state included) and plays nothing.

@@ -32,11 +32,6 @@ class SpscQueue {
     return true;
   }
 
-  bool full() const {
-    return tail_.load(std::memory_order_relaxed) - head_.load(std::memory_order_acquire) ==
-           Capacity;
-  }
-
  private:
   std::array<T, Capacity> slots_{};
   std::atomic<std::size_t> head_{0};
