@@ -1,17 +1,17 @@
 #pragma once
 
-#include <array>
-#include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "GameScene.h"
 #include "GrownUps.h"
+#include "Instruments.h"
+#include "KeyStrikes.h"
 #include "Keyboard.h"
-#include "Melodies.h"
 #include "PlayAlong.h"
 #include "PlayBack.h"
+#include "RhymeCards.h"
+#include "SettingsFanOut.h"
 #include "engine/Game.h"
 
 // The screen on which the child plays: a toy piano or xylophone of eleven keys on a panel, a
@@ -19,7 +19,10 @@
 // along the top, and a settings button that fans out into back, music, like and share.
 //
 // Fields are public and in a fixed order so that tests and the simulator's dump can read the
-// scene as it is; every sprite field is a non-owning pointer into the scene graph.
+// scene as it is; every sprite field is a non-owning pointer into the scene graph. The scene
+// lays itself out and sends each touch on; its parts do the rest: the keys' strikes
+// (KeyStrikes), the settings row (SettingsFanOut), the rhyme cards (RhymeCards), playing along
+// and play back, and the parents' panels.
 class PlayArea : public GameScene, public Keyboard {
  public:
   static PlayArea* create(std::shared_ptr<GameState> game) {
@@ -55,7 +58,7 @@ class PlayArea : public GameScene, public Keyboard {
   engine::Vec2 panelTouchPoint;  // the same touch, in Penal_2's coordinates
   int isMenuOpen = 0;
   // The instrument on the panel; its values are those the host's saved states know.
-  enum class InstrumentMode : std::int32_t { Piano = 1, Xylophone = 2 };
+  using InstrumentMode = Instruments::Mode;
   InstrumentMode instrumentMode = InstrumentMode::Piano;
   engine::TouchListener* touchListener = nullptr;
 
@@ -107,22 +110,21 @@ class PlayArea : public GameScene, public Keyboard {
   engine::Sprite* Bt_Setting = nullptr;
   engine::Sprite* Bt_Share = nullptr;
 
-  // What the switch to an instrument puts on the panel (defined with the game's tables).
-  struct InstrumentTable;
-
   // Playing along: a rhyme card's tune on the keys (a parent's choice).
   PlayAlong playAlong{*this};
   // Play back: the child's last tune, kept and played back by its card (a parent's choice).
   PlayBack playBack{*this};
   // The parents' lock, the question and the corner over this scene.
   GrownUps grownUpPanels{*this};
+  KeyStrikes keys{*this};
+  SettingsFanOut fanOut{*this};
+  RhymeCards cards{*this};
 
-  // The recorded notes the keys play, each once: the piano's, then the xylophone's.
-  static std::vector<std::string> NoteFiles();
-  // The recorded note of a degree of a tune (1 to 8) on an instrument.
-  static std::string NoteFile(InstrumentMode mode, int degree);
-  // The songs of the rhyme cards, in their order.
-  static const std::vector<std::string>& CardSongs();
+  static std::vector<std::string> NoteFiles() { return Instruments::NoteFiles(); }
+  static std::string NoteFile(InstrumentMode mode, int degree) {
+    return Instruments::NoteFile(mode, degree);
+  }
+  static const std::vector<std::string>& CardSongs() { return RhymeCards::Songs(); }
 
   // Key N (1..kKeys), its light and its Santa.
   engine::Sprite* KeyAt(int n) const;
@@ -131,7 +133,9 @@ class PlayArea : public GameScene, public Keyboard {
   engine::Node* KeyPanel() const override { return Penal_2; }
   engine::Node& KeyTimers() override { return *this; }
   std::string TuneNoteFile(int degree) const override { return NoteFile(instrumentMode, degree); }
-  void SoundKey(int n, bool slide, const std::string& file) override;
+  void SoundKey(int n, bool slide, const std::string& file) override {
+    keys.SoundKey(n, slide, file);
+  }
 
   GrownUps* grownUps() override { return &grownUpPanels; }
   // Play back switched on shows its card from the next tune on; switched off, the card goes.
@@ -140,45 +144,15 @@ class PlayArea : public GameScene, public Keyboard {
   const engine::Node* keyTarget(const engine::GameKey& key) const override;
   std::vector<engine::Rect> ControlBoxes() const override;
 
- private:
-  enum class Strike { Tap, Slide };
-
+  // For the parts: a sprite made and added under `parent`; a sprite of the top row placed; a
+  // card's or button's pulse.
+  static constexpr double kCardPulse = 0.9;
   engine::Sprite* AddSprite(engine::Node* parent, const char* picture, const char* name);
   void PlaceTopSprite(engine::Sprite* sprite, engine::Vec2 designPoint);
-  // The first visible key whose box holds the panel point, or 0.
-  int KeyUnder(engine::Vec2 panelPoint) const;
-  engine::Vec2 PanelPointOf(const engine::Touch& touch) const;
-  void StrikeKey(int n, Strike strike);
-  // Where key n's Santa hops from on the instrument shown (a slide: his slide's rest), and
-  // the key's own note (null: none, the piano's eleventh).
-  struct Hop {
-    float x;
-    float restY;
-    const char* note;
-  };
-  Hop HopOf(int n, Strike strike) const;
-  void FlashLight(int n);
-  void HopAndSound(int n, const Hop& hop, const std::string& file, std::function<void()> landed);
   void Pulse(engine::Sprite* sprite, double factor);
 
-  void SwitchToPiano();
-  void SwitchToXylophone();
-  void SwitchInstrument(const InstrumentTable& to);
-  void PlayRhyme(engine::Sprite* card, const char* song);
-  void SettingTap();
-  void LikeTap();
-  void ShareTap();
-  void BackTap();
-  void MusicTap();
-  void MusicOn();
-
-  bool StartPlayAlong(engine::Sprite* card, const char* song, PlayAlong::Mode mode);
+ private:
+  engine::Vec2 PanelPointOf(const engine::Touch& touch) const;
+  void SwitchInstrument(InstrumentMode to, engine::Sprite* card);
   void onExit() override;
-
-  // Whether a card's recording may be sounding (play back keeps nothing then).
-  bool rhymeSounding_ = false;
-  bool RhymeSounding();
-  // With every finger playing: the keys resting through their Santa's hop (by key number).
-  std::array<bool, kKeys + 1> resting_{};
-  bool anyKeyResting_ = false;  // any key playing a tune: a note sounded less than 0.1 s ago
 };
