@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <png.h>
+
+#include <cctype>
+#include <string>
 
 #include "engine/Log.h"
 
@@ -9,12 +13,70 @@ namespace engine::desktop {
 
 namespace {
 
-SDL_Surface* decode(const std::string& path) {
+// The largest picture read, per side: far beyond any screen's, so that a damaged or hostile
+// header cannot make the cache reserve gigabytes.
+constexpr png_uint_32 kLargestSide = 16384;
+
+// A PNG read straight into the cache's one pixel layout (ARGB8888, the bytes B, G, R, A in
+// memory on a little-endian machine): one buffer of the picture's size, with no second copy in
+// another layout to convert from. Null with `error` set when libpng cannot read it.
+SDL_Surface* decodePng(const std::string& path, std::string& error) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
+    error = image.message;
+    return nullptr;
+  }
+  if (image.width == 0 || image.height == 0 || image.width > kLargestSide ||
+      image.height > kLargestSide) {
+    error = "a picture of " + std::to_string(image.width) + " x " + std::to_string(image.height) +
+            " pixels (at most " + std::to_string(kLargestSide) + " a side)";
+    png_image_free(&image);
+    return nullptr;
+  }
+  image.format = SDL_BYTEORDER == SDL_LIL_ENDIAN ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(image.width),
+                                     static_cast<int>(image.height), 32, SDL_PIXELFORMAT_ARGB8888);
+  if (surface == nullptr) {
+    error = SDL_GetError();
+    png_image_free(&image);
+    return nullptr;
+  }
+  const auto rowBytes = static_cast<png_int_32>(surface->pitch);
+  if (png_image_finish_read(&image, nullptr, surface->pixels, rowBytes, nullptr) == 0) {
+    error = image.message;
+    png_image_free(&image);
+    SDL_FreeSurface(surface);
+    return nullptr;
+  }
+  png_image_free(&image);
+  return surface;
+}
+
+bool isPng(const std::string& path) {
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string::npos) return false;
+  std::string extension = path.substr(dot + 1);
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == "png";
+}
+
+// Any other picture (the loading screen's JPEG) through SDL_image, converted to that layout.
+SDL_Surface* decodeOther(const std::string& path, std::string& error) {
   SDL_Surface* decoded = IMG_Load(path.c_str());
-  if (decoded == nullptr) return nullptr;
-  // One pixel layout for every picture: the software renderer blends it without converting.
+  if (decoded == nullptr) {
+    error = IMG_GetError();
+    return nullptr;
+  }
   SDL_Surface* converted = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(decoded);
+  if (converted == nullptr) error = SDL_GetError();
+  return converted;
+}
+
+SDL_Surface* decode(const std::string& path, std::string& error) {
+  SDL_Surface* converted = isPng(path) ? decodePng(path, error) : decodeOther(path, error);
   if (converted == nullptr) return nullptr;
   // A picture with no transparent pixel (a background) needs no blending: drawn at full
   // opacity it is copied, which is several times cheaper and gives the same pixels.
@@ -49,9 +111,10 @@ SDL_Surface* PictureCache::get(const std::string& path) {
   if (found != surfaces_.end()) return found->second;
   decoding_.insert(path);
   lock.unlock();
-  SDL_Surface* converted = decode(path);
+  std::string error;
+  SDL_Surface* converted = decode(path, error);
   if (converted == nullptr) {
-    engine::warning("cannot decode picture \"%s\": %s", path.c_str(), IMG_GetError());
+    engine::warning("cannot decode picture \"%s\": %s", path.c_str(), error.c_str());
   }
   lock.lock();
   ++decodes_;
@@ -103,7 +166,8 @@ void PictureCache::preload(std::vector<std::string> paths) {
         }
         decoding_.insert(path);
       }
-      SDL_Surface* converted = decode(path);
+      std::string error;
+      SDL_Surface* converted = decode(path, error);
       std::lock_guard lock(mutex_);
       decoding_.erase(path);
       // One that cannot be read is left for get() to report.

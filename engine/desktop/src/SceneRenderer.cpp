@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -23,9 +24,17 @@ class UploadedTexture;
 
 }  // namespace
 
-// The textures of one SceneRenderer that hold their pictures' only pixels.
+// The textures of one SceneRenderer that hold their pictures' only pixels: those of live
+// sprites, and those parked when their sprites went (pictures decoded ahead, which the next
+// scene to show them takes up again as they are: no copy back to the picture cache when a scene
+// goes, and no upload when it comes back).
 struct UploadedPictures {
   std::set<UploadedTexture*> holding;
+  struct Parked {
+    SDL_Texture* texture;
+    bool opaque;
+  };
+  std::map<std::string, Parked> parked;
 };
 
 namespace {
@@ -155,14 +164,18 @@ class UploadedTexture : public engine::TextureBackendData {
     return scaled_;
   }
   ~UploadedTexture() override {
+    dropScaled();
     if (const std::shared_ptr<UploadedPictures> alive = alive_.lock()) {
       if (holdsPixels_) {
-        giveBack();
         alive->holding.erase(this);
+        if (PictureCache::instance().keepsGivenBack(path_) &&
+            alive->parked.emplace(path_, UploadedPictures::Parked{texture_, opaque_}).second) {
+          return;
+        }
+        giveBack();
       }
       SDL_DestroyTexture(texture_);
     }
-    dropScaled();
   }
   SDL_Texture* texture() const { return texture_; }
   bool belongsTo(std::uint64_t rendererId) const {
@@ -203,19 +216,36 @@ class UploadedTexture : public engine::TextureBackendData {
 
   // The pixels back to the picture cache, as the picture was decoded; a picture the cache would
   // let go at once (shown once: the loading screen) is not copied for it.
-  void giveBack() {
-    if (!PictureCache::instance().keepsGivenBack(path_)) {
-      PictureCache::instance().giveBack(path_, nullptr);
+  void giveBack() { givePixelsBack(texture_, path_, opaque_); }
+
+ public:
+  static void givePixelsBack(SDL_Texture* texture, const std::string& path, bool opaque) {
+    PictureCache& cache = PictureCache::instance();
+    if (!cache.keepsGivenBack(path)) {
+      cache.giveBack(path, nullptr);
       return;
     }
-    Pixels picture(*this);
-    if (picture.surface == nullptr) return;
-    SDL_Surface* copy = SDL_ConvertSurfaceFormat(picture.surface, SDL_PIXELFORMAT_ARGB8888, 0);
-    if (copy == nullptr) return;
-    SDL_SetSurfaceBlendMode(copy, opaque_ ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    PictureCache::instance().giveBack(path_, copy);
+    void* bytes = nullptr;
+    int pitch = 0;
+    int w = 0;
+    int h = 0;
+    if (SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) != 0 ||
+        SDL_LockTexture(texture, nullptr, &bytes, &pitch) != 0) {
+      cache.giveBack(path, nullptr);
+      return;
+    }
+    SDL_Surface* view =
+        SDL_CreateRGBSurfaceWithFormatFrom(bytes, w, h, 32, pitch, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* copy =
+        view == nullptr ? nullptr : SDL_ConvertSurfaceFormat(view, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (view != nullptr) SDL_FreeSurface(view);
+    SDL_UnlockTexture(texture);
+    if (copy != nullptr)
+      SDL_SetSurfaceBlendMode(copy, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    cache.giveBack(path, copy);
   }
 
+ private:
   SDL_Texture* texture_;
   std::uint64_t rendererId_;
   std::weak_ptr<UploadedPictures> alive_;
@@ -290,6 +320,12 @@ SceneRenderer::~SceneRenderer() {
   // textures themselves go with the SDL renderer, after this).
   const std::set<UploadedTexture*> holding = alive_->holding;
   for (UploadedTexture* texture : holding) texture->releasePixels();
+  // A parked texture goes as soon as its copy is made: one picture twice at a time, at most.
+  for (const auto& [path, parked] : alive_->parked) {
+    UploadedTexture::givePixelsBack(parked.texture, path, parked.opaque);
+    SDL_DestroyTexture(parked.texture);
+  }
+  alive_->parked.clear();
 }
 
 void SceneRenderer::setViewport(const Viewport& viewport, Size outputPixels) {
@@ -458,7 +494,17 @@ SDL_Texture* SceneRenderer::textureFor(Texture& texture) {
   }
   texture.backend.reset();
   const std::string& path = texture.getPath();
-  // On the software renderer the texture takes the picture's pixels: the cache gives them up.
+  // On the software renderer the texture takes the picture's pixels: the cache gives them up,
+  // or a texture parked when the picture's last sprite went has them still.
+  if (software_) {
+    if (auto parked = alive_->parked.find(path); parked != alive_->parked.end()) {
+      const UploadedPictures::Parked kept = parked->second;
+      alive_->parked.erase(parked);
+      texture.backend =
+          std::make_unique<UploadedTexture>(kept.texture, id_, alive_, kept.opaque, path, true);
+      return kept.texture;
+    }
+  }
   PictureCache& cache = PictureCache::instance();
   SDL_Surface* pixels = software_ ? cache.take(path) : cache.get(path);
   if (pixels == nullptr) return nullptr;
