@@ -10,6 +10,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <complex>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -196,6 +197,31 @@ const ContentFile kContent[] = {
     {"xylophone_sound6.mp3", Role::Note, kA5},
     {"xylophone_sound7.mp3", Role::Note, kB5},
     {"xylophone_sound8.mp3", Role::Note, kC6},
+    // the keys' other voices (a parent's choice), on the piano's notes
+    {"musicbox_key1.mp3", Role::Note, kC4},
+    {"musicbox_key2.mp3", Role::Note, kD4},
+    {"musicbox_key3.mp3", Role::Note, kE4},
+    {"musicbox_key4.mp3", Role::Note, kF4},
+    {"musicbox_key5.mp3", Role::Note, kG4},
+    {"musicbox_key6.mp3", Role::Note, kA4},
+    {"musicbox_key7.mp3", Role::Note, kB4},
+    {"musicbox_key8.mp3", Role::Note, kC5},
+    {"bells_key1.mp3", Role::Note, kC4},
+    {"bells_key2.mp3", Role::Note, kD4},
+    {"bells_key3.mp3", Role::Note, kE4},
+    {"bells_key4.mp3", Role::Note, kF4},
+    {"bells_key5.mp3", Role::Note, kG4},
+    {"bells_key6.mp3", Role::Note, kA4},
+    {"bells_key7.mp3", Role::Note, kB4},
+    {"bells_key8.mp3", Role::Note, kC5},
+    {"cat_key1.mp3", Role::Note, kC4},
+    {"cat_key2.mp3", Role::Note, kD4},
+    {"cat_key3.mp3", Role::Note, kE4},
+    {"cat_key4.mp3", Role::Note, kF4},
+    {"cat_key5.mp3", Role::Note, kG4},
+    {"cat_key6.mp3", Role::Note, kA4},
+    {"cat_key7.mp3", Role::Note, kB4},
+    {"cat_key8.mp3", Role::Note, kC5},
     // voices
     {"Letsenjoymusicwithpiano.mp3", Role::Voice},
     {"Letsenjoymusicwithxylophone.mp3", Role::Voice},
@@ -465,6 +491,34 @@ std::optional<double> fundamentalHz(const std::vector<float>& x, int rate, std::
   return std::nullopt;
 }
 
+// The frequency of a note's fundamental to a fraction of a cent: from the coarse estimate, the
+// fundamental's phase (a Hann-windowed transform at that frequency) advances between two windows
+// a little apart by its true frequency. Neither the note's decay nor its other partials, however
+// far from harmonic (a tine's, a bell's), move it, where a period measured in the waveform
+// reads them as a sharper or flatter note.
+std::optional<double> steadyHz(const std::vector<float>& x, int rate, std::size_t from,
+                               std::size_t window) {
+  auto hz = fundamentalHz(x, rate, from, window, 100.0, 2500.0);
+  constexpr std::size_t kApart = 1000;  // samples: unambiguous within 22 Hz of the estimate
+  if (!hz || from + window + kApart > x.size()) return std::nullopt;
+  const auto phaseAt = [&](std::size_t start, double f) {
+    std::complex<double> sum = 0;
+    for (std::size_t i = 0; i < window; ++i) {
+      const double hann = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * double(i) / double(window));
+      sum += hann * double(x[start + i]) *
+             std::polar(1.0, -2 * std::numbers::pi * f * double(i) / rate);
+    }
+    return std::arg(sum);
+  };
+  for (int pass = 0; pass < 3; ++pass) {
+    const double expected = 2 * std::numbers::pi * *hz * double(kApart) / rate;
+    double turned = phaseAt(from + kApart, *hz) - phaseAt(from, *hz) - expected;
+    turned = std::remainder(turned, 2 * std::numbers::pi);
+    *hz += turned * rate / (2 * std::numbers::pi * double(kApart));
+  }
+  return hz;
+}
+
 class SoundFile : public testing::TestWithParam<ContentFile> {};
 
 TEST_P(SoundFile, DecodesAndIsHeard) {
@@ -707,6 +761,47 @@ TEST_P(NoteFile, StartsAtOnceAtItsPitch) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Content, NoteFile, testing::ValuesIn(withRole({Role::Note})), caseName);
+
+// The keys' other voices stand in for the piano's notes: each in tune with the piano's note of
+// its degree (within 5 cents, both measured alike) and as loud (within 1 LU over a strike's
+// first 0.5 s), so that a parent's switch of voice changes the sound, not the tune or the level.
+class VoiceNote : public testing::TestWithParam<int> {};
+
+TEST_P(VoiceNote, IsOnThePianosPitchAndLevel) {
+  const int degree = GetParam();
+  const std::string piano = "piano_white_key" + std::to_string(degree) + ".mp3";
+  const DecodedAudio reference = decodeAudio(pathOf(piano));
+  ASSERT_TRUE(reference.ok()) << reference.error;
+  const auto measure = [](const DecodedAudio& audio) {
+    const auto at = [&](double seconds) {
+      return static_cast<std::size_t>(seconds * audio.sampleRate);
+    };
+    return steadyHz(audio.samples, audio.sampleRate, at(0.1), at(0.2));
+  };
+  const auto pianoHz = measure(reference);
+  ASSERT_TRUE(pianoHz.has_value()) << piano << " has no clear pitch";
+  const auto pianoLevel = content_check::measureLoudness(reference.samples, reference.sampleRate,
+                                                         content_check::kNoteLoudness.window);
+  ASSERT_TRUE(pianoLevel.has_value());
+  for (const char* voice : {"musicbox", "bells", "cat"}) {
+    const std::string name = std::string(voice) + "_key" + std::to_string(degree) + ".mp3";
+    const DecodedAudio audio = decodeAudio(pathOf(name));
+    ASSERT_TRUE(audio.ok()) << audio.error;
+    const auto hz = measure(audio);
+    ASSERT_TRUE(hz.has_value()) << name << " has no clear pitch";
+    const double cents = 1200.0 * std::log2(*hz / *pianoHz);
+    EXPECT_LE(std::fabs(cents), 5.0)
+        << name << " sounds at " << *hz << " Hz, the piano's " << *pianoHz << " Hz";
+    const auto level = content_check::measureLoudness(audio.samples, audio.sampleRate,
+                                                      content_check::kNoteLoudness.window);
+    ASSERT_TRUE(level.has_value());
+    EXPECT_LE(std::fabs(level->lufs - pianoLevel->lufs), 1.0)
+        << name << " at " << level->lufs << " LUFS, the piano's " << pianoLevel->lufs;
+    EXPECT_LE(level->truePeakDb, content_check::kMostTruePeakDb) << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Content, VoiceNote, testing::Range(1, 9));
 
 TEST(PitchMeasure, FindsTheFundamentalUnderStrongOvertones) {
   const int rate = 44100;
