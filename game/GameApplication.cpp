@@ -31,14 +31,20 @@ bool GameApplication::applicationDidFinishLaunching() {
   // Every launch starts with the music on, whatever the previous run left in the store.
   state_->settings.Launch(choices_, handsToChild());
   engine::AudioEngine::getInstance()->setVolume(state_->settings.Volume());
+  // A voice a parent chose is decoded ahead as the instruments' own notes are.
+  if (state_->settings.Voice() != 0) {
+    engine::AudioEngine::getInstance()->preloadEffects(
+        Instruments::VoiceNoteFiles(state_->settings.Voice()));
+  }
   engine::AudioEngine::getInstance()->playBackgroundMusic("MainSound.mp3", true);
   return true;
 }
 
 // Only drawing and scheduled work pause: the music request, the stored preference and the
-// running scene are left as they are.
+// running scene are left as they are; the running scene keeps what it must (the child's tune).
 void GameApplication::applicationDidEnterBackground() {
   engine::Director::getInstance()->stopAnimation();
+  if (GameScene* scene = RunningScene()) scene->WentToBackground();
 }
 
 void GameApplication::applicationWillEnterForeground() {

@@ -36,6 +36,7 @@ class GameScene : public engine::Layer {
   // The same state, for the next scene: it lives while a scene holds it.
   const std::shared_ptr<GameState>& gameHandle() const { return game_; }
   Settings& settings() { return game_->settings; }
+  const Settings& settings() const { return game_->settings; }
 
   // The grown-ups' panels of this scene, or null where it has none.
   virtual GrownUps* grownUps() { return nullptr; }
@@ -43,6 +44,8 @@ class GameScene : public engine::Layer {
   virtual bool backLeavesApp() const { return false; }
   // The parents' corner was left: its choices may have changed.
   virtual void ParentsChoicesChanged() {}
+  // The toy went to the background while this scene runs.
+  virtual void WentToBackground() {}
   // The node the keyboard's key taps (its centre), or null where the key does nothing here.
   virtual const engine::Node* keyTarget(const engine::GameKey&) const { return nullptr; }
   // Where the scene's controls are now (the visible ones a child or a parent taps: buttons,

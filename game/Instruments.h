@@ -9,9 +9,13 @@
 // The toy's two instruments as the keys play them: where each key stands on the panel, the
 // pictures the panel, its keys and lights take, where a Santa rests and hops, and the recorded
 // note each key plays. Keys 9 to 11 reuse the eight recordings of each instrument.
+//
+// A parent may give the piano's keys another voice: 1 a music box, 2 bells, 3 a cat singing
+// (0: the instrument's own). Each has the piano's eight notes; the xylophone keeps its own.
 class Instruments {
  public:
   static constexpr int kKeys = 11;
+  static constexpr int kVoices = 4;  // 0 the instrument's own, then the three others
 
   // The instrument on the panel; its values are those the host's saved states know.
   enum class Mode : std::int32_t { Piano = 1, Xylophone = 2 };
@@ -46,12 +50,18 @@ class Instruments {
   struct Hop {
     float x;
     float restY;
-    const char* note;
+    std::string note;  // empty: none
   };
-  static Hop HopOf(Mode mode, int n, bool slide);
+  static Hop HopOf(Mode mode, int n, bool slide, int voice = 0);
 
-  // The recorded note of a degree of a tune (1 to 8) on an instrument.
-  static std::string NoteFile(Mode mode, int degree);
-  // The recorded notes the keys play, each once: the piano's, then the xylophone's.
+  // The recorded note of a degree of a tune (1 to 8) on an instrument, in a voice.
+  static std::string NoteFile(Mode mode, int degree, int voice = 0);
+  // The recorded notes the keys play in their own voices, each once: the piano's, then the
+  // xylophone's.
   static std::vector<std::string> NoteFiles();
+  // The eight notes of another voice (1 .. kVoices - 1); none for 0.
+  static std::vector<std::string> VoiceNoteFiles(int voice);
+  // Every note a strike can play, in a fixed order: the piano's, the xylophone's, then each
+  // other voice's (the kept tune names its notes by their place here).
+  static const std::vector<std::string>& EveryNoteFile();
 };

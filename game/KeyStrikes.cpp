@@ -91,8 +91,9 @@ void KeyStrikes::StrikeKey(int n, Strike strike) {
   };
 
   const bool slide = strike == Strike::Slide;
-  const Instruments::Hop hop = Instruments::HopOf(area_.instrumentMode, n, slide);
-  if (hop.note == nullptr) {
+  const Instruments::Hop hop =
+      Instruments::HopOf(area_.instrumentMode, n, slide, area_.settings().Voice());
+  if (hop.note.empty()) {
     listenerBack();
     return;
   }

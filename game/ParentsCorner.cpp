@@ -5,6 +5,7 @@
 #include <string>
 
 #include "DesignSpace.h"
+#include "Instruments.h"
 
 namespace {
 
@@ -19,7 +20,15 @@ constexpr float kStepX = -176;  // the first step, right after the level's label
 constexpr float kStepApart = 60;
 constexpr float kStepSmallest = 0.6f;  // of the step picture's height; the last is whole
 constexpr const char* kSwitchSound = "ClickOnButton.mp3";
-constexpr const char* kLevelNote = "piano_white_key5.mp3";
+constexpr int kLevelDegree = 5;  // the note a change of level or voice plays: G
+// Play back's row: its label narrower than the others' (the same left edge), the forget
+// button between it and the switch.
+constexpr float kPlayBackLabelX = 215;
+constexpr float kForgetX = 302;
+// The voice's row: right column, third row; a short label, then the four choices.
+constexpr float kVoiceLabelX = 200;
+constexpr float kVoiceX = 280;
+constexpr float kVoiceApart = 60;
 
 const char* SwitchPicture(bool on) {
   return on ? "Corner_Switch_On.png" : "Corner_Switch_Off.png";
@@ -66,7 +75,16 @@ bool ParentsCorner::init() {
   AddRow("Volume", kLeft, kRowY[2], false, &Corner_Volume);
   Corner_EveryFinger_Switch = AddRow("EveryFinger", kLeft, kRowY[3], true, &Corner_EveryFinger);
   Corner_AnyKeyTune_Switch = AddRow("AnyKeyTune", kRight, kRowY[0], true, &Corner_AnyKeyTune);
-  Corner_PlayBack_Switch = AddRow("PlayBack", kRight, kRowY[1], true, &Corner_PlayBack);
+  Corner_PlayBack_Switch = AddRow("PlayBack", {kPlayBackLabelX, kRight.icon, kRight.toggle},
+                                  kRowY[1], true, &Corner_PlayBack);
+  Corner_Forget = AddPicture("Corner_Forget.png", "Corner_Forget", {kForgetX, kRowY[1]});
+  AddRow("Voice", {kVoiceLabelX, kRight.icon, 0}, kRowY[2], false, &Corner_Voice);
+  Corner_Voice_Lit = AddPicture("Corner_Voice_Lit.png", "Corner_Voice_Lit", {kVoiceX, kRowY[2]});
+  for (int voice = 0; voice < Settings::kVoices; ++voice) {
+    const std::string name = "Corner_Voice_" + std::to_string(voice);
+    Corner_Voice_Choice[voice] = AddPicture(
+        name + ".png", name, {kVoiceX + kVoiceApart * static_cast<float>(voice), kRowY[2]});
+  }
   if (pin_ != nullptr) Corner_Pin_Switch = AddRow("Pin", kRight, kRowY[3], true, &Corner_Pin);
   for (int step = 0; step < kVolumeSteps; ++step) {
     engine::Sprite* bar =
@@ -89,6 +107,12 @@ void ParentsCorner::Show() {
   Corner_PlayBack_Switch->setTexture(SwitchPicture(settings_.PlayBack()));
   Corner_Gate_Switch->setTexture(SwitchPicture(settings_.GateOn()));
   Corner_EveryFinger_Switch->setTexture(SwitchPicture(settings_.EveryFinger()));
+  Corner_Forget->setVisible(settings_.PlayBack() && !settings_.KeptTune().empty());
+  // The chosen voice lit: the ring behind it, the others a little faded.
+  Corner_Voice_Lit->setPosition(Corner_Voice_Choice[settings_.Voice()]->getPosition());
+  for (int voice = 0; voice < Settings::kVoices; ++voice) {
+    Corner_Voice_Choice[voice]->setOpacity(voice == settings_.Voice() ? 255 : 150);
+  }
   // What the parent asked for, while the system asks them to confirm; the system's own state
   // when the corner opens.
   if (pin_ != nullptr) {
@@ -135,6 +159,10 @@ void ParentsCorner::TouchAt(engine::Vec2 point) {
     design::playEffect(kSwitchSound);
     settings_.SetEveryFinger(!settings_.EveryFinger());
     Show();
+  } else if (Corner_Forget->isVisible() && hit(Corner_Forget)) {
+    design::playEffect(kSwitchSound);
+    settings_.ForgetTune();
+    Show();
   } else if (hit(Corner_PlayBack_Switch)) {
     design::playEffect(kSwitchSound);
     settings_.SetPlayBack(!settings_.PlayBack());
@@ -170,7 +198,23 @@ void ParentsCorner::TouchAt(engine::Vec2 point) {
         return;
       }
     }
+    for (int voice = 0; voice < Settings::kVoices; ++voice) {
+      if (hit(Corner_Voice_Choice[voice])) {
+        ChooseVoice(voice);
+        return;
+      }
+    }
   }
+}
+
+// The voice chosen, its notes decoded ahead, and one of them heard.
+void ParentsCorner::ChooseVoice(int voice) {
+  settings_.SetVoice(voice);
+  if (voice != 0) {
+    engine::AudioEngine::getInstance()->preloadEffects(Instruments::VoiceNoteFiles(voice));
+  }
+  design::playEffect(Instruments::NoteFile(Instruments::Mode::Piano, kLevelDegree, voice));
+  Show();
 }
 
 void ParentsCorner::SetVolume(float level) {
@@ -180,7 +224,9 @@ void ParentsCorner::SetVolume(float level) {
 
 void ParentsCorner::LevelChanged() {
   engine::AudioEngine::getInstance()->setVolume(settings_.Volume());
-  design::playEffect(kLevelNote);  // a note, heard at the new level
+  // A note, heard at the new level in the keys' voice.
+  design::playEffect(
+      Instruments::NoteFile(Instruments::Mode::Piano, kLevelDegree, settings_.Voice()));
   Show();
 }
 

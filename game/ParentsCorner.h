@@ -24,6 +24,10 @@
 //   the sound level    0 (the loudspeaker: silent), five steps 3 dB apart up to 1 (the
 //                      fourth, 0.7, where none is stored); the bars say the level stored, the
 //                      loudspeaker shows when it is silent, and a change plays a note at it
+//   play back's tune   forgotten by the small button beside play back's switch, shown while a
+//                      tune is kept
+//   the keys' voice    the instrument's own, a music box, bells, a cat singing: four small
+//                      icons, the chosen one lit; a tap chooses and plays that voice's note
 //   pin to screen      on / off, only where the platform can pin (a device): the system's
 //                      screen pinning, which the system asks the parent to confirm; not a
 //                      setting (the system keeps it, and its own gesture ends it)
@@ -65,10 +69,15 @@ class ParentsCorner : public GrownUpPanel {
   engine::Sprite* Corner_Pin = nullptr;  // null where the platform cannot pin
   engine::Sprite* Corner_Pin_Switch = nullptr;
   std::array<engine::Sprite*, kVolumeSteps> Corner_Volume_Step{};
+  engine::Sprite* Corner_Forget = nullptr;
+  engine::Sprite* Corner_Voice = nullptr;
+  engine::Sprite* Corner_Voice_Lit = nullptr;
+  std::array<engine::Sprite*, Settings::kVoices> Corner_Voice_Choice{};  // Corner_Voice_0 ..
 
  private:
   void TouchAt(engine::Vec2 point) override;
   void SetVolume(float level);
+  void ChooseVoice(int voice);
   void LevelChanged();  // the level stored: heard, and shown
   engine::Sprite* AddRow(const std::string& name, const Column& column, float y, bool withSwitch,
                          engine::Sprite** iconField);

@@ -310,8 +310,9 @@ void PlayArea::SwitchInstrument(InstrumentMode mode, engine::Sprite* card) {
   playAlong.InstrumentSwitched();
 }
 
-// Leaving the scene ends a tune being played along.
+// Leaving the scene ends a tune being played along, and keeps the child's tune so far.
 void PlayArea::onExit() {
+  playBack.KeepNow();
   playAlong.End("left");
   playBack.Stop("left");
   engine::Layer::onExit();
@@ -319,8 +320,11 @@ void PlayArea::onExit() {
 
 void PlayArea::ParentsChoicesChanged() {
   if (settings().PlayBack()) {
-    if (playBack.Card() == nullptr)
-      playBack.AddCard(*this, GetPositionMin(kPlayBackCard), scaleMin);
+    if (playBack.Card() == nullptr) {
+      playBack.AddCard(*this, GetPositionMin(kPlayBackCard), scaleMin, settings());
+    } else {
+      playBack.ForgetIfForgotten();
+    }
   } else if (playBack.Card() != nullptr) {
     playBack.NewTune();  // the card goes, and nothing more is kept
   }
@@ -338,4 +342,8 @@ std::vector<engine::Rect> PlayArea::ControlBoxes() const {
   AddControlBox(boxes, playBack.Card());
   for (int n = 1; n <= kKeyCount; ++n) AddControlBox(boxes, KeyAt(n));
   return boxes;
+}
+
+void PlayArea::WentToBackground() {
+  playBack.KeepNow();
 }

@@ -132,14 +132,20 @@ class PlayArea : public GameScene, public Keyboard {
   engine::Sprite* SantaAt(int n) const override;
   engine::Node* KeyPanel() const override { return Penal_2; }
   engine::Node& KeyTimers() override { return *this; }
-  std::string TuneNoteFile(int degree) const override { return NoteFile(instrumentMode, degree); }
+  // In the voice a parent chose (the piano's keys only).
+  std::string TuneNoteFile(int degree) const override {
+    return Instruments::NoteFile(instrumentMode, degree, settings().Voice());
+  }
   void SoundKey(int n, bool slide, const std::string& file) override {
     keys.SoundKey(n, slide, file);
   }
 
   GrownUps* grownUps() override { return &grownUpPanels; }
-  // Play back switched on shows its card from the next tune on; switched off, the card goes.
+  // Play back switched on shows its card from the next tune on; switched off, the card goes
+  // (and a tune the parent forgot goes too).
   void ParentsChoicesChanged() override;
+  // The child's tune so far is kept.
+  void WentToBackground() override;
   // The row strikes keys 1 to 11, the back key taps the back button.
   const engine::Node* keyTarget(const engine::GameKey& key) const override;
   std::vector<engine::Rect> ControlBoxes() const override;

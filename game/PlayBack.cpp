@@ -17,7 +17,8 @@ constexpr double kDueEarly = 1e-6;
 
 }  // namespace
 
-void PlayBack::AddCard(engine::Node& scene, engine::Vec2 position, float scale) {
+void PlayBack::AddCard(engine::Node& scene, engine::Vec2 position, float scale,
+                       Settings& settings) {
   card_ = engine::Sprite::create("Bt_PlayBack.png");
   card_->setName("Bt_PlayBack");
   card_->setPosition(position);
@@ -25,6 +26,22 @@ void PlayBack::AddCard(engine::Node& scene, engine::Vec2 position, float scale) 
   card_->setVisible(false);
   cardScale_ = scale;
   scene.addChild(card_);
+  settings_ = &settings;
+  forgotten_ = settings.TuneForgotten();
+  const std::vector<Note>& kept = settings.KeptTune();
+  tune_.assign(kept.begin(), kept.end());
+  if (tune_.size() >= kFewestStrikes) ShowCard(true);
+}
+
+void PlayBack::KeepNow() {
+  if (!recording_ || tune_.empty() || settings_ == nullptr) return;
+  settings_->KeepTune(std::vector<Note>(tune_.begin(), tune_.end()));
+}
+
+void PlayBack::ForgetIfForgotten() {
+  if (settings_ == nullptr || settings_->TuneForgotten() == forgotten_) return;
+  forgotten_ = settings_->TuneForgotten();
+  NewTune();
 }
 
 // The card's whole box, as it stands once it has grown: a tap while it appears is a tap on it.
@@ -82,6 +99,7 @@ void PlayBack::Tick(float dt) {
   if (recording_) {  // the tune holds at least the strike that began it
     if (clock_ - tune_.back().time + kDueEarly < kNewTuneAfter) return;
     // The tune is over: kept, and the card shows where it is long enough.
+    KeepNow();
     recording_ = false;
     RunClock(false);
     if (tune_.size() >= kFewestStrikes) ShowCard(true);

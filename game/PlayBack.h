@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Keyboard.h"
+#include "Settings.h"
 #include "engine/Game.h"
 
 // Play back (a parent's choice, off by default), beside the play area's keyboard: the child's
@@ -12,8 +13,10 @@
 //
 // The tune is the strikes of free play, each with its key and the very note it played, at its
 // time. A new tune begins after 3 s without a strike, on entering the play area and at an
-// instrument switch; it holds at most 64 strikes or 30 s (the oldest go). It lives in memory
-// for the run only: nothing of the child's play is written or sent anywhere. The card shows
+// instrument switch; it holds at most 64 strikes or 30 s (the oldest go). It is kept for the
+// next runs where the settings are (never sent anywhere), written when it ends (3 s without a
+// strike, the play area left, the toy sent to the background); the next play area shows its
+// card at once and plays it. The card shows
 // once the tune holds 4 strikes and 3 s have passed without one, and stays while the tune is
 // kept. Playing back, each strike sounds at its time (a pause longer than 1 s as 1 s) while the
 // card pulses; at the end the Santas hop together once. A strike by the child stops it at once.
@@ -28,8 +31,14 @@ class PlayBack {
   explicit PlayBack(Keyboard& keys) : keys_(keys) {}
 
   // The card, hidden, at `position` in the scene (scaled by `scale`); without it nothing is
-  // kept (the option is off).
-  void AddCard(engine::Node& scene, engine::Vec2 position, float scale);
+  // kept (the option is off). The tune kept in `settings` comes back with it: its card shows at
+  // once where it is long enough, and each tune that ends is kept there.
+  void AddCard(engine::Node& scene, engine::Vec2 position, float scale, Settings& settings);
+  // The tune so far kept now, where one is being played (the play area left, the toy sent to
+  // the background).
+  void KeepNow();
+  // Where the parent forgot the kept tune since the card was added, the card goes.
+  void ForgetIfForgotten();
   engine::Sprite* Card() const { return card_; }
   // Whether a tap at the scene point is on the card (it shows, or is coming).
   bool CardAt(engine::Vec2 point) const;
@@ -44,12 +53,7 @@ class PlayBack {
   // Play back ends without its ending: "touched" (the child struck a key), "left".
   void Stop(const char* reason);
 
-  struct Note {
-    int key;
-    bool slide;
-    std::string file;
-    double time;  // seconds since the tune began
-  };
+  using Note = Settings::TuneStrike;  // its time: seconds since the tune began
   const std::deque<Note>& Tune() const { return tune_; }
 
  private:
@@ -58,6 +62,8 @@ class PlayBack {
   void RunClock(bool on);
 
   Keyboard& keys_;
+  Settings* settings_ = nullptr;    // where the tune is kept; null until the card is added
+  int forgotten_ = 0;               // the settings' count of forgettings, as last seen
   engine::Sprite* card_ = nullptr;  // in the scene graph, not owned
   float cardScale_ = 1.0f;
   std::deque<Note> tune_;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/Store.h"
 
@@ -28,12 +30,33 @@ struct ParentsChoices {
 //   "AnyKeyTune"  a rhyme card's tune played by any key, note by note (off when absent);
 //                 it and "PlayAlong" exclude each other, and a store with both plays along
 //   "PlayBack"    the play area keeps the child's last tune to play it back (off when absent)
+//   "Voice"       the piano keys' voice: 0 the instrument's own (when absent, or not one of
+//                 the voices), 1 a music box, 2 bells, 3 a cat singing
+//   "PlayBackTune" and "PlayBackTune1" .. "PlayBackTune64"
+//                 the child's last tune, kept for the next runs while play back is on (read at
+//                 launch only then): the first holds 1000 times the format (1) plus the number
+//                 of strikes, 0 when none is kept; each strike is one whole number, its key
+//                 (1 .. 11) + 16 for a slide + 32 times its note's place in the notes' table
+//                 (Instruments::EveryNoteFile) + 2048 times its time in hundredths of a second
+//                 from the tune's first strike (at most 40.95 s): under 2^24, so a float holds
+//                 it exactly. A tune that does not read so is dropped, with one warning.
 //
 // The parents' keys other than playing along are read once at launch and kept here as the
 // parents' corner changes them; playing along is asked when a card is tapped.
 class Settings {
  public:
   static constexpr float kVolumeWhenAbsent = 0.7f;
+  static constexpr int kVoices = 4;
+  static constexpr std::size_t kMostKeptStrikes = 64;
+
+  // A strike of the kept tune: its key, whether it was a slide, the note it played, and its
+  // time in seconds from the tune's first strike.
+  struct TuneStrike {
+    int key;
+    bool slide;
+    std::string file;
+    double time;
+  };
 
   explicit Settings(engine::KeyValueStore& store) : store_(store) {}
   Settings(const Settings&) = delete;
@@ -68,7 +91,19 @@ class Settings {
   bool AnyKeyTune() const { return anyKeyTune_; }
   void SetAnyKeyTune(bool on);
   bool PlayBack() const { return playBack_; }
+  // Switched off, the kept tune is forgotten too.
   void SetPlayBack(bool on);
+
+  int Voice() const { return voice_; }
+  void SetVoice(int voice);
+
+  // The child's last tune as kept (empty: none); kept again (the notes' times from the first
+  // strike, at most kMostKeptStrikes: the last of them), or forgotten, each written and flushed.
+  const std::vector<TuneStrike>& KeptTune() const { return keptTune_; }
+  void KeepTune(const std::vector<TuneStrike>& tune);
+  void ForgetTune();
+  // Counts the times the kept tune was forgotten, so that a play area can tell.
+  int TuneForgotten() const { return forgotten_; }
 
  private:
   enum class Gate { Unnamed, On, Off };
@@ -79,4 +114,9 @@ class Settings {
   bool everyFinger_ = false;
   bool anyKeyTune_ = false;
   bool playBack_ = false;
+  int voice_ = 0;
+  std::vector<TuneStrike> keptTune_;
+  int forgotten_ = 0;
+
+  void ReadKeptTune();
 };

@@ -73,6 +73,8 @@ TEST(Launch, AsksTheEngineForEachStepInOrder) {
       {"store", {{"op", "get-bool"}, {"key", "EveryFinger"}, {"default", "false"}}},
       {"store", {{"op", "get-bool"}, {"key", "AnyKeyTune"}, {"default", "false"}}},
       {"store", {{"op", "get-bool"}, {"key", "PlayBack"}, {"default", "false"}}},
+      // ... and the keys' voice, the instrument's own when absent.
+      {"store", {{"op", "get-float"}, {"key", "Voice"}, {"default", "0"}}},
       {"audio", {{"op", "set-volume"}, {"value", "0.7"}}},
       {"audio", {{"op", "play-music"}, {"file", "MainSound.mp3"}, {"loop", "true"}}},
   };
@@ -87,7 +89,7 @@ TEST(Launch, AsksTheEngineForEachStepInOrder) {
   // Each asked for once: one view, one scene, one level and one music request.
   for (const char* ev : {"gl-attributes", "view", "scene", "audio", "store"}) {
     const std::size_t expected =
-        std::string(ev) == "store" ? 8 : (std::string(ev) == "audio" ? 2 : 1);
+        std::string(ev) == "store" ? 9 : (std::string(ev) == "audio" ? 2 : 1);
     EXPECT_EQ(platform.trace().count(ev), expected) << ev;
   }
   EXPECT_FLOAT_EQ(engine::Director::getInstance()->getAnimationInterval(), 1.0f / 60);
