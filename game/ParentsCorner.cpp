@@ -24,8 +24,9 @@ constexpr int kLevelDegree = 5;  // the note a change of level or voice plays: G
 // Play back's row: its label narrower than the others' (the same left edge), the forget
 // button between it and the switch.
 constexpr float kPlayBackLabelX = 215;
-constexpr float kForgetX = 302;
-// The voice's row: right column, third row; a short label, then the four choices.
+constexpr float kForgetX = 306;
+// The voice's row: right column, third row; a short label (no icon: the sound level's steps
+// reach under where it would stand), then the four choices.
 constexpr float kVoiceLabelX = 200;
 constexpr float kVoiceX = 280;
 constexpr float kVoiceApart = 60;
@@ -78,7 +79,7 @@ bool ParentsCorner::init() {
   Corner_PlayBack_Switch = AddRow("PlayBack", {kPlayBackLabelX, kRight.icon, kRight.toggle},
                                   kRowY[1], true, &Corner_PlayBack);
   Corner_Forget = AddPicture("Corner_Forget.png", "Corner_Forget", {kForgetX, kRowY[1]});
-  AddRow("Voice", {kVoiceLabelX, kRight.icon, 0}, kRowY[2], false, &Corner_Voice);
+  AddPicture("Corner_Label_Voice.png", "Corner_Label_Voice", {kVoiceLabelX, kRowY[2]});
   Corner_Voice_Lit = AddPicture("Corner_Voice_Lit.png", "Corner_Voice_Lit", {kVoiceX, kRowY[2]});
   for (int voice = 0; voice < Settings::kVoices; ++voice) {
     const std::string name = "Corner_Voice_" + std::to_string(voice);

@@ -70,7 +70,6 @@ class ParentsCorner : public GrownUpPanel {
   engine::Sprite* Corner_Pin_Switch = nullptr;
   std::array<engine::Sprite*, kVolumeSteps> Corner_Volume_Step{};
   engine::Sprite* Corner_Forget = nullptr;
-  engine::Sprite* Corner_Voice = nullptr;
   engine::Sprite* Corner_Voice_Lit = nullptr;
   std::array<engine::Sprite*, Settings::kVoices> Corner_Voice_Choice{};  // Corner_Voice_0 ..
 

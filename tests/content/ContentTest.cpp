@@ -177,7 +177,6 @@ const ContentFile kContent[] = {
     {"Corner_Label_PlayBack.png", Role::Picture},
     {"Corner_Label_Pin.png", Role::Picture},
     {"Corner_Label_Voice.png", Role::Picture},
-    {"Corner_Voice.png", Role::Picture},
     {"Corner_Voice_0.png", Role::Picture},
     {"Corner_Voice_1.png", Role::Picture},
     {"Corner_Voice_2.png", Role::Picture},
