@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DesignSpace.h"
+#include "Words.h"
 
 namespace {
 constexpr int kLockOrder = 900;  // over the scene, under the grown-ups' panels
@@ -113,7 +114,8 @@ engine::Sprite* GrownUps::AddLock(engine::Vec2 designPoint) {
     scene_.addChild(sprite, kLockOrder);
     ring.push_back(sprite);
   }
-  engine::Sprite* hint = engine::Sprite::create("Bt_Parents_Hint.png");
+  engine::Sprite* hint =
+      engine::Sprite::create(Words::Picture(Words::Current(), "Bt_Parents_Hint.png"));
   hint->setName("Bt_Parents_Hint");
   hint->setScale(scene_.scaleMin);
   hint->setVisible(false);

@@ -6,6 +6,7 @@
 
 #include "DesignSpace.h"
 #include "Instruments.h"
+#include "Words.h"
 
 namespace {
 
@@ -60,17 +61,31 @@ constexpr ParentsCorner::Column kRight{240, 106, 405};
 // level, its switch Corner_NAME_Switch; the switch is returned.
 engine::Sprite* ParentsCorner::AddRow(const std::string& name, const Column& column, float y,
                                       bool withSwitch, engine::Sprite** iconField) {
-  *iconField = AddPicture("Corner_" + name + ".png", "Corner_" + name, {column.icon, y});
-  AddPicture("Corner_Label_" + name + ".png", "Corner_Label_" + name, {column.label, y});
+  *iconField = AddPicture("Corner_" + name + ".png", "Corner_" + name, At({column.icon, y}));
+  AddLabel("Corner_Label_" + name, {column.label, y});
   if (!withSwitch) return nullptr;
-  return AddPicture(SwitchPicture(false), "Corner_" + name + "_Switch", {column.toggle, y});
+  return AddPicture(SwitchPicture(false), "Corner_" + name + "_Switch", At({column.toggle, y}));
+}
+
+// Right to left (Arabic) the corner is read from its right: every place mirrored, so that a
+// row's icon stands right of its words and its switch left of them.
+engine::Vec2 ParentsCorner::At(engine::Vec2 place) const {
+  return rightToLeft_ ? engine::Vec2{-place.x, place.y} : place;
+}
+
+// A label's words, in the parent's language, where its left edge (right to left: its right
+// edge) is in the English layout.
+engine::Sprite* ParentsCorner::AddLabel(const std::string& name, engine::Vec2 place) {
+  return AddPicture(Words::Picture(language_, name + ".png"), name, At(place));
 }
 
 bool ParentsCorner::init() {
   if (!initPanel("Corner_Shade", "Corner_Panel", "Corner_Panel.png")) return false;
+  language_ = Words::Current();
+  rightToLeft_ = Words::RightToLeft(language_);
   panel->setPosition(Place(kPanel));
-  Corner_Sign = AddPicture("Gate_Sign.png", "Corner_Sign", kSign);
-  Corner_Close = AddPicture("Corner_Close.png", "Corner_Close", kClose);
+  Corner_Sign = AddPicture("Gate_Sign.png", "Corner_Sign", At(kSign));
+  Corner_Close = AddPicture("Corner_Close.png", "Corner_Close", At(kClose));
   Corner_PlayAlong_Switch = AddRow("PlayAlong", kLeft, kRowY[0], true, &Corner_PlayAlong);
   Corner_Gate_Switch = AddRow("Gate", kLeft, kRowY[1], true, &Corner_Gate);
   AddRow("Volume", kLeft, kRowY[2], false, &Corner_Volume);
@@ -78,19 +93,20 @@ bool ParentsCorner::init() {
   Corner_AnyKeyTune_Switch = AddRow("AnyKeyTune", kRight, kRowY[0], true, &Corner_AnyKeyTune);
   Corner_PlayBack_Switch = AddRow("PlayBack", {kPlayBackLabelX, kRight.icon, kRight.toggle},
                                   kRowY[1], true, &Corner_PlayBack);
-  Corner_Forget = AddPicture("Corner_Forget.png", "Corner_Forget", {kForgetX, kRowY[1]});
-  AddPicture("Corner_Label_Voice.png", "Corner_Label_Voice", {kVoiceLabelX, kRowY[2]});
-  Corner_Voice_Lit = AddPicture("Corner_Voice_Lit.png", "Corner_Voice_Lit", {kVoiceX, kRowY[2]});
+  Corner_Forget = AddPicture("Corner_Forget.png", "Corner_Forget", At({kForgetX, kRowY[1]}));
+  AddLabel("Corner_Label_Voice", {kVoiceLabelX, kRowY[2]});
+  Corner_Voice_Lit =
+      AddPicture("Corner_Voice_Lit.png", "Corner_Voice_Lit", At({kVoiceX, kRowY[2]}));
   for (int voice = 0; voice < Settings::kVoices; ++voice) {
     const std::string name = "Corner_Voice_" + std::to_string(voice);
     Corner_Voice_Choice[voice] = AddPicture(
-        name + ".png", name, {kVoiceX + kVoiceApart * static_cast<float>(voice), kRowY[2]});
+        name + ".png", name, At({kVoiceX + kVoiceApart * static_cast<float>(voice), kRowY[2]}));
   }
   if (pin_ != nullptr) Corner_Pin_Switch = AddRow("Pin", kRight, kRowY[3], true, &Corner_Pin);
   for (int step = 0; step < kVolumeSteps; ++step) {
     engine::Sprite* bar =
         AddPicture("Corner_Bar_Off.png", "Corner_Volume_" + std::to_string(step + 1),
-                   {kStepX + kStepApart * static_cast<float>(step), kRowY[2]});
+                   At({kStepX + kStepApart * static_cast<float>(step), kRowY[2]}));
     const float height =
         kStepSmallest + (1.0f - kStepSmallest) * static_cast<float>(step) / (kVolumeSteps - 1);
     bar->setScaleY(scaleMin * height);

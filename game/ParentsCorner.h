@@ -80,9 +80,13 @@ class ParentsCorner : public GrownUpPanel {
   void LevelChanged();  // the level stored: heard, and shown
   engine::Sprite* AddRow(const std::string& name, const Column& column, float y, bool withSwitch,
                          engine::Sprite** iconField);
+  engine::Sprite* AddLabel(const std::string& name, engine::Vec2 place);
+  engine::Vec2 At(engine::Vec2 place) const;
 
   Settings& settings_;
   std::function<void()> askGateOff_;
   engine::ScreenPin* pin_;
   std::optional<bool> pinAsked_;  // the pin switch's last tap
+  std::string language_ = "en";   // the parent's, as the platform said when the corner opened
+  bool rightToLeft_ = false;
 };

@@ -36,7 +36,7 @@ const char* playerUsage() {
          "                    [--script FILE [--fast]] [--screenshot FILE] [--verbose]\n"
          "                    [--measure] [--play-along | --no-play-along]\n"
          "                    [--parent-gate | --no-parent-gate] [--volume X]\n"
-         "                    [--renderer software|gles2]\n"
+         "                    [--renderer software|gles2] [--language TAG]\n"
          "  --size WxH        window size in points (default 1136x640)\n"
          "  --fullscreen      fill the screen; the game lays itself out for it\n"
          "  --store FILE      keep the game's settings in FILE (default\n"
@@ -57,6 +57,8 @@ const char* playerUsage() {
          "                    it 2 s); --no-parent-gate switches it off again (kept)\n"
          "  --volume X        the sound level, 0 (silent) to 1 (the loudest); default 0.7\n"
          "                    (kept)\n"
+         "  --language TAG    the parents' words in this language (de, pt-BR, ja, ar ...);\n"
+         "                    default: the locale's (LC_ALL, LC_MESSAGES, LANG)\n"
          "keys:\n"
          "  mouse, touch      a finger: press, drag and release\n"
          "  A S D F G H J K L ; '   strike keys 1 to 11 of the instrument\n"
@@ -113,6 +115,15 @@ bool parsePlayerOptions(int argc, char** argv, PlayerOptions& options, std::stri
         return false;
       }
       options.parents.volume = static_cast<float>(level);
+    } else if (arg == "--language") {
+      if (!value(options.language)) return false;
+      if (options.language.empty() || options.language.size() > 35 ||
+          options.language.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                             "0123456789-_") != std::string::npos) {
+        error = "--language needs a language tag (de, pt-BR, zh-Hans-CN), not \"" +
+                options.language + "\"";
+        return false;
+      }
     } else if (arg == "--help" || arg == "-h") {
       options.help = true;
     } else if (arg == "--store") {

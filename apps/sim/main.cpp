@@ -152,6 +152,10 @@ class Simulator : public engine::script::Commands {
     platform_.setPixelsPerPoint(static_cast<float>(ratio));
     return 0;
   }
+  int language(const std::string& tag) override {
+    platform_.setLanguages({tag});
+    return 0;
+  }
 
  private:
   engine::headless::HeadlessPlatform platform_;

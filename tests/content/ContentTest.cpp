@@ -3,6 +3,7 @@
 // content-src/README.md) and sounds as it should.
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include "Melodies.h"
 
@@ -27,6 +28,7 @@
 
 #include "AudioDecoder.h"
 #include "Loudness.h"
+#include "Words.h"
 #include "engine/Sprite.h"
 
 namespace {
@@ -365,7 +367,11 @@ TEST(ContentPack, FolderHoldsOnlyNamedFiles) {
   EXPECT_EQ(named.size(), std::size(kContent)) << "a file is listed twice";
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(kContentDir, error)) {
-    if (entry.path().filename() == "2x" && entry.is_directory()) continue;  // below
+    // The double-size pictures and the other languages' words: below.
+    if ((entry.path().filename() == "2x" || entry.path().filename() == "words") &&
+        entry.is_directory()) {
+      continue;
+    }
     EXPECT_TRUE(named.count(entry.path().filename().string()))
         << entry.path() << " is not a file the game names (misspelt?)";
   }
@@ -373,6 +379,7 @@ TEST(ContentPack, FolderHoldsOnlyNamedFiles) {
   // The double-size pictures: one for each picture, and nothing else.
   std::set<std::string> doubled;
   for (const auto& entry : fs::directory_iterator(fs::path(kContentDir) / "2x", error)) {
+    if (entry.path().filename() == "words" && entry.is_directory()) continue;
     doubled.insert(entry.path().filename().string());
   }
   EXPECT_FALSE(error) << kContentDir << "/2x: " << error.message();
@@ -446,6 +453,134 @@ TEST_P(PictureFile, HasItsFormatAndSize) {
 
 INSTANTIATE_TEST_SUITE_P(Content, PictureFile, testing::ValuesIn(withRole({Role::Picture})),
                          caseName);
+
+// --- the parent's words ---------------------------------------------------------------------
+//
+// content-src/words/ has one gettext catalogue a language; each picture a catalogue names (its
+// msgctxt) is drawn by tools/make-content in every language: English under its own name, the
+// others in words/LANG/ (and 2x/words/LANG/).
+
+const std::string kWordsDir = PMP_CONTENT_WORDS;
+
+// A catalogue's entries, msgctxt to msgstr (the form polib writes: one line each).
+std::map<std::string, std::string> readCatalogue(const std::string& path) {
+  std::map<std::string, std::string> entries;
+  std::ifstream in(path);
+  std::string line, context;
+  const auto quoted = [](const std::string& text) {
+    const std::size_t open = text.find('"');
+    const std::size_t close = text.rfind('"');
+    return open == std::string::npos || close <= open ? std::string()
+                                                      : text.substr(open + 1, close - open - 1);
+  };
+  while (std::getline(in, line)) {
+    if (line.rfind("msgctxt ", 0) == 0) context = quoted(line);
+    if (line.rfind("msgstr ", 0) == 0 && !context.empty()) {
+      entries[context] = quoted(line);
+      context.clear();
+    }
+  }
+  return entries;
+}
+
+std::vector<std::string> wordPictures() {
+  std::vector<std::string> pictures;
+  for (const auto& [context, text] : readCatalogue(kWordsDir + "/en.po")) {
+    if (context.rfind("Corner_Label_", 0) == 0 || context == "Bt_Parents_Hint") {
+      pictures.push_back(context + ".png");
+    }
+  }
+  return pictures;
+}
+
+TEST(Words, EveryCatalogueHasEveryWordAndEveryLanguageItsPictures) {
+  const auto english = readCatalogue(kWordsDir + "/en.po");
+  ASSERT_GE(english.size(), 10u);
+  std::set<std::string> catalogues;
+  for (const auto& entry : fs::directory_iterator(kWordsDir)) {
+    if (entry.path().extension() == ".po") catalogues.insert(entry.path().stem().string());
+  }
+  const std::vector<std::string>& languages = Words::Languages();
+  EXPECT_EQ(catalogues, std::set<std::string>(languages.begin(), languages.end()));
+  for (const std::string& language : languages) {
+    const auto words = readCatalogue(kWordsDir + "/" + language + ".po");
+    for (const auto& [context, text] : english) {
+      const auto found = words.find(context);
+      EXPECT_TRUE(found != words.end() && !found->second.empty())
+          << language << ".po has no words for " << context;
+    }
+    EXPECT_EQ(words.size(), english.size()) << language << ".po has words the English has not";
+    for (const std::string& picture : wordPictures()) {
+      for (const char* density : {"", "2x/"}) {
+        EXPECT_TRUE(
+            fs::is_regular_file(kContentDir + "/" + density + Words::Picture(language, picture)))
+            << language << ": " << density << picture;
+      }
+    }
+  }
+  // Nothing else in words/: only the languages spoken, only their word pictures.
+  for (const char* density : {"", "2x/"}) {
+    for (const auto& entry :
+         fs::recursive_directory_iterator(kContentDir + "/" + density + "words")) {
+      if (entry.is_directory()) continue;
+      const std::string language = entry.path().parent_path().filename().string();
+      const std::string name = entry.path().filename().string();
+      const auto pictures = wordPictures();
+      EXPECT_TRUE(std::find(languages.begin(), languages.end(), language) != languages.end() &&
+                  std::find(pictures.begin(), pictures.end(), name) != pictures.end())
+          << entry.path() << " is no language's word picture";
+    }
+  }
+}
+
+// Every language's words fit their picture: at its size and twice it, the English picture's
+// size, and no ink on its outermost pixels (a word cut at an edge would leave some there).
+class WordPicture : public testing::TestWithParam<std::string> {};
+
+TEST_P(WordPicture, FitsItsPlaceInEveryLanguage) {
+  const std::string picture = GetParam();
+  const auto row = sizeTable().sizes.find(picture);
+  ASSERT_NE(row, sizeTable().sizes.end()) << picture << " has no size in " << kReadme;
+  for (const std::string& language : Words::Languages()) {
+    for (int scale : {1, 2}) {
+      const std::string path =
+          kContentDir + (scale == 2 ? "/2x/" : "/") + Words::Picture(language, picture);
+      png_image image{};
+      image.version = PNG_IMAGE_VERSION;
+      ASSERT_NE(png_image_begin_read_from_file(&image, path.c_str()), 0) << path;
+      image.format = PNG_FORMAT_RGBA;
+      EXPECT_EQ(image.width, static_cast<png_uint_32>(scale * row->second.width)) << path;
+      EXPECT_EQ(image.height, static_cast<png_uint_32>(scale * row->second.height)) << path;
+      std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
+      ASSERT_NE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr), 0) << path;
+      const auto alpha = [&](png_uint_32 x, png_uint_32 y) {
+        return pixels[(static_cast<std::size_t>(y) * image.width + x) * 4 + 3];
+      };
+      int inked = 0;
+      for (png_uint_32 x = 0; x < image.width; ++x) {
+        inked += alpha(x, 0) > 24;
+        inked += alpha(x, image.height - 1) > 24;
+      }
+      for (png_uint_32 y = 0; y < image.height; ++y) {
+        inked += alpha(0, y) > 24;
+        inked += alpha(image.width - 1, y) > 24;
+      }
+      // The hint's bubble is drawn to its edges, by design, with its words well inside.
+      if (picture != "Bt_Parents_Hint.png") {
+        EXPECT_EQ(inked, 0) << path << ": the words are cut";
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Content, WordPicture, testing::ValuesIn(wordPictures()),
+                         [](const auto& param) {
+                           std::string name = param.param;
+                           for (char& c : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           }
+                           return name;
+                         });
 
 // --- sounds ------------------------------------------------------------------------------
 

@@ -24,8 +24,10 @@ constexpr double kMenuReady = 9.0;  // loading screen, then the menu's entrance
 class Game {
  public:
   explicit Game(const std::vector<std::pair<std::string, engine::StoreValue>>& presets = {},
-                const std::string& storeFile = "", bool handsToChild = false) {
+                const std::string& storeFile = "", bool handsToChild = false,
+                std::vector<std::string> languages = {}) {
     if (!storeFile.empty()) platform.useFileStore(storeFile);
+    platform.setLanguages(std::move(languages));
     for (const auto& [key, value] : presets) platform.preset(key, value);
     platform.setHandsToChild(handsToChild);
     platform.launch();

@@ -77,6 +77,7 @@ void Engine::launch() {
   application->setPlatform(platform_.handsToChild(), platform_.randomSeed(),
                            [this] { platform_.leave(); });
   application->setScreenPin(platform_.screenPin());
+  application->setLanguages(platform_.languages());
   application->setDecodeRestAhead([this] { platform_.decodeRestAhead(); });
   platform_.audio().preloadEffects(application->soundsToPreload());
   application->initGLContextAttrs();
@@ -183,6 +184,12 @@ void Engine::viewResized(Size outputPixels, Insets safe) {
   const Size after = platform_.viewSize();
   if (!launched_ || (after.width == before.width && after.height == before.height)) return;
   if (Application* application = Application::getInstance()) application->layoutChanged();
+}
+
+void Engine::languagesChanged() {
+  if (Application* application = Application::getInstance()) {
+    application->setLanguages(platform_.languages());
+  }
 }
 
 Vec2 Engine::viewToPixel(Vec2 view) const {

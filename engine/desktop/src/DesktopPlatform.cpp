@@ -321,6 +321,29 @@ void DesktopPlatform::afterFirstFrame() {
 }
 
 // The rest of the pictures ahead, once the game has let go of its first screen.
+std::string languageOfLocale(const std::string& locale) {
+  std::string tag = locale.substr(0, locale.find_first_of(".@"));
+  if (tag.empty() || tag == "C" || tag == "POSIX") return {};
+  for (char& c : tag) {
+    if (c == '_') c = '-';
+  }
+  return tag;
+}
+
+std::string localeLanguage() {
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return languageOfLocale(value);
+  }
+  return {};
+}
+
+std::vector<std::string> DesktopPlatform::languages() const {
+  const std::string tag = options_.language.empty() ? localeLanguage() : options_.language;
+  if (tag.empty()) return {};
+  return {tag};
+}
+
 void DesktopPlatform::decodeRestAhead() {
   PictureCache::instance().preload(picturesToDecodeAhead(content_, false));
 }

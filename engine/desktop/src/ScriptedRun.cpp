@@ -58,6 +58,7 @@ bool ScriptedRun::supports(Command::Kind kind) const {
     case Command::Kind::Dump:
     case Command::Kind::DumpStore:
     case Command::Kind::PixelsPerPoint:  // the window's own screen says it
+    case Command::Kind::Language:        // the player's locale or --language says it
       return false;                      // the simulator's test commands
     default:
       return true;

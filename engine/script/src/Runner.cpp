@@ -14,6 +14,7 @@ bool onlyBeforeLaunch(Command::Kind kind) {
   switch (kind) {
     case Command::Kind::Window:
     case Command::Kind::PixelsPerPoint:
+    case Command::Kind::Language:
     case Command::Kind::Preset:
     case Command::Kind::HostLacks:
     case Command::Kind::HostClassMissing:
@@ -217,6 +218,9 @@ int Commands::perform(const Command& c, std::string& error) {
       break;
     case Command::Kind::PixelsPerPoint:
       status = pixelsPerPoint(c.pixelsPerPoint);
+      break;
+    case Command::Kind::Language:
+      status = language(c.text);
       break;
   }
   if (status == kNotRun) {

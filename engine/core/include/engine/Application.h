@@ -64,6 +64,10 @@ class Application {
   // Asks the platform to decode the rest of the pictures ahead (decodesAheadFirst), once.
   void decodeRestAhead();
   void setDecodeRestAhead(std::function<void()> decode) { decodeRest_ = std::move(decode); }
+  // The languages the platform's user reads, the one wanted most first (BCP 47 tags), set at
+  // launch and again when the user changes them; empty where the platform says none.
+  const std::vector<std::string>& languages() const { return languages_; }
+  void setLanguages(std::vector<std::string> tags) { languages_ = std::move(tags); }
   // The system's screen pinning where the platform has it, else null (set at launch too).
   ScreenPin* screenPin() const { return screenPin_; }
   void setScreenPin(ScreenPin* pin) { screenPin_ = pin; }
@@ -76,6 +80,7 @@ class Application {
   std::function<void()> leave_;
   std::function<void()> decodeRest_;
   ScreenPin* screenPin_ = nullptr;
+  std::vector<std::string> languages_;
 };
 
 }  // namespace engine

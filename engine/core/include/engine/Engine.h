@@ -102,6 +102,9 @@ class Engine {
   // window resized in split screen): fitted at once, and the game lays itself out anew for it
   // (Application::layoutChanged); before launch, or at the same size, as resized().
   void viewResized(Size outputPixels, Insets safe = {});
+  // The user chose other languages (platform.languages() changed while the game runs): the
+  // game reads them anew, for what it shows next.
+  void languagesChanged();
   const Viewport& viewport() const { return viewport_; }
   Vec2 pixelToView(Vec2 pixel) const { return viewport_.pixelToView(pixel); }
   Vec2 viewToPixel(Vec2 view) const;  // a view point (top left origin) to its output pixel

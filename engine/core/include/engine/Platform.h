@@ -53,6 +53,9 @@ class Platform {
   virtual void leave() {}
   // The system's screen pinning, or null where the platform has none.
   virtual ScreenPin* screenPin() { return nullptr; }
+  // The languages the user reads, the one wanted most first, as BCP 47 tags ("de",
+  // "pt-BR", "zh-Hans-CN"), as the system's settings say; none where it says nothing.
+  virtual std::vector<std::string> languages() const { return {}; }
   // Whatever answers the game's requests to the app around it; by default the host that loaded
   // the game's library (a Java VM), else a log line.
   virtual Host& host() { return libraryHost(); }

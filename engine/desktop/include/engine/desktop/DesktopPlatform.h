@@ -36,7 +36,15 @@ struct DesktopOptions {
   std::string script;                 // replayed, then the run ends
   std::string screenshot;             // written after the script, or at quit without one
   std::string renderer = "software";  // or "gles2": OpenGL ES 2.0 through an SDL GL ES context
+  std::string language;               // a BCP 47 tag; empty: the user's locale says
 };
+
+// The language a POSIX locale names, as a BCP 47 tag ("pt_BR.UTF-8" is "pt-BR", "sr@latin"
+// "sr"); empty for none ("", "C", "POSIX").
+std::string languageOfLocale(const std::string& locale);
+// The user's language as the C library looks for it: LC_ALL, else LC_MESSAGES, else LANG
+// (the first of them set and not empty), as a tag; empty where none names one.
+std::string localeLanguage();
 
 // The desktop platform: an SDL window (or an off-screen surface for scripts without a
 // display) drawn by SDL's renderer, SDL's event pump as the input, frames on the clock (or the
@@ -67,6 +75,8 @@ class DesktopPlatform : public Platform {
   void loadGame() override;
   void afterFirstFrame() override;
   void decodeRestAhead() override;
+  // --language where it is given, else the user's locale.
+  std::vector<std::string> languages() const override;
 
   // --- for a script ---
   Engine& engine() { return *engine_; }

@@ -95,12 +95,16 @@ class HeadlessPlatform : public Platform {
   // As the device and the web page do (tests of what they start with); off by default.
   bool handsToChild() const override { return handsToChild_; }
   void setHandsToChild(bool on) { handsToChild_ = on; }
+  // The languages the platform reports (BCP 47 tags); none by default.
+  std::vector<std::string> languages() const override { return languages_; }
+  void setLanguages(std::vector<std::string> tags) { languages_ = std::move(tags); }
   // How often the game asked to leave the app.
   void leave() override { ++leaves_; }
   int leaves() const { return leaves_; }
 
  private:
   bool handsToChild_ = false;
+  std::vector<std::string> languages_;
   int leaves_ = 0;
   Trace trace_;
   std::unique_ptr<EngineObserver> observer_;

@@ -51,6 +51,7 @@ class Commands : public Performer {
   virtual int screenshot(const std::string& /*file*/, std::string& /*error*/) { return kNotRun; }
   virtual int backKey() { return kNotRun; }
   virtual int pixelsPerPoint(double) { return kNotRun; }
+  virtual int language(const std::string& /*tag*/) { return kNotRun; }
 };
 
 // Runs a script's lines in order on one performer: the one place that decides what a line

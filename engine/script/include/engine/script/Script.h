@@ -36,11 +36,12 @@ struct Command {
     Screenshot,
     Key,             // key back: the system's back key
     PixelsPerPoint,  // the screen's density for the coming launch
+    Language,        // the language the platform reports for the coming launch
   };
   Kind kind = Kind::Launch;
   int line = 0;
-  std::string name;             // the command word as written
-  std::string text;             // preset key, host method, wrapper, screenshot file, key name
+  std::string name;  // the command word as written
+  std::string text;  // preset key, host method, wrapper, screenshot file, key name, language
   engine::StoreValue value;     // preset value: true, false or a number
   double seconds = 0.0;         // advance
   double pixelsPerPoint = 1.0;  // pixels-per-point
