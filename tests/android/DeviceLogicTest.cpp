@@ -27,6 +27,7 @@
 #include "engine/android/AssetCopy.h"
 #include "engine/android/ContentMarker.h"
 #include "engine/android/EglSurface.h"
+#include "engine/android/Languages.h"
 #include "engine/android/Lifecycle.h"
 #include "engine/headless/HeadlessPlatform.h"
 
@@ -883,6 +884,21 @@ TEST(ContentMarker, AnUpdateOfTheAppCopiesItsContentOutAgain) {
   EXPECT_FALSE(engine::android::contentIsCurrent(marker, ""));
   EXPECT_FALSE(engine::android::markContent(marker, ""));
   std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// The configuration's locales as the activity hands them over (LocaleList.toLanguageTags()):
+// each tag in order, the empty and the malformed left out.
+TEST(DeviceLanguages, TheActivitysLocaleListIsReadTagByTag) {
+  using engine::android::languageTags;
+  EXPECT_EQ(languageTags("de-DE,en-US"), (std::vector<std::string>{"de-DE", "en-US"}));
+  EXPECT_EQ(languageTags("zh-Hans-CN"), (std::vector<std::string>{"zh-Hans-CN"}));
+  EXPECT_EQ(languageTags(""), std::vector<std::string>{});
+  EXPECT_EQ(languageTags(",ar,,x y,-de,ja,"), (std::vector<std::string>{"ar", "ja"}));
+  EXPECT_EQ(languageTags(std::string(40, 'a') + ",fr"), std::vector<std::string>{"fr"});
 }
 
 }  // namespace

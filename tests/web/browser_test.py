@@ -55,9 +55,12 @@ threading.Thread(target=server.serve_forever, daemon=True).start()
 BASE = f"http://127.0.0.1:{server.server_address[1]}/index.html"
 
 
-def browser(profile):
+def browser(profile, language=None):
     options = webdriver.ChromeOptions()
     options.binary_location = CHROMIUM
+    if language is not None:  # the browser's own language, as a parent set it up
+        options.add_argument(f"--lang={language}")
+        options.add_experimental_option("prefs", {"intl.accept_languages": language})
     flags = ["--headless=new", "--use-gl=angle", "--use-angle=swiftshader",
              "--enable-unsafe-swiftshader", "--autoplay-policy=no-user-gesture-required",
              "--disable-background-networking", "--no-first-run", "--disable-component-update",
@@ -744,6 +747,50 @@ with tempfile.TemporaryDirectory() as profile, tempfile.TemporaryDirectory() as 
              "kept 10 minutes by the browser", arrived,
              f"{reloads} reloads" if arrived else f"still the first build after {reloads} reloads")
         Flaky.extra_headers = {}
+    finally:
+        driver.quit()
+
+# A browser in German: the page's words (its title, its message while a file cannot be
+# fetched) are German, it fetches the German words alone, and the corner's labels are German.
+with tempfile.TemporaryDirectory() as profile:
+    driver = browser(profile, "de")
+    try:
+        Flaky.root[0] = WEB
+        Flaky.failing = {"pocket-melody-sounds.data"}
+        Flaky.until[0] = time.time() + 3.0
+        driver.get(f"{FLAKY}?trace&store=fresh")
+        said = wait(driver, "const l = document.getElementById('loading');"
+                            "return l && l.classList.contains('offline') && "
+                            "document.getElementById('offline').textContent", 4)
+        ready = wait(driver, "return window.pocketMelody.ready", 30)
+        Flaky.failing = set()
+        page = driver.execute_script("return [document.documentElement.lang, document.title]")
+        fetched = driver.execute_script(
+            "return performance.getEntriesByType('resource').map(e => e.name.split('/').pop())"
+            ".filter(n => n.startsWith('pocket-melody-words-'))")
+        to_play_area(driver)
+        time.sleep(1.0)
+        lock = node_centre(driver, "Bt_Parents")
+        if lock is not None:
+            touch(driver, "touchStart", [client(driver, *lock)])
+            time.sleep(2.4)
+            touch(driver, "touchEnd", [])
+            time.sleep(0.2)
+        answer_gate(driver)
+        time.sleep(0.3)
+        before = len(trace(driver))
+        driver.execute_script("window.pocketMelody.dump()")
+        labels = {e["name"]: e.get("picture") for e in trace(driver)[before:]
+                  if e["ev"] == "node" and str(e.get("name", "")).startswith("Corner_Label_")}
+        german = bool(labels) and all(p == f"words/de/{n}.png" for n, p in labels.items())
+        case("in a German browser the page speaks German (its title, its message while a file "
+             "cannot be fetched), fetches the German words alone, and the corner's labels are "
+             "German",
+             bool(ready) and page == ["de", "Pocket Melody Parade"] and
+             bool(said) and str(said).startswith("Das Spielzeug kann gerade nicht geladen") and
+             sorted(set(fetched)) == ["pocket-melody-words-de.data", "pocket-melody-words-de.js"]
+             and german,
+             f"page {page}, said {said!r}, fetched {sorted(set(fetched))}, labels {labels}")
     finally:
         driver.quit()
 flaky.shutdown()

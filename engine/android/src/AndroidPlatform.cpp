@@ -36,6 +36,7 @@
 #include "engine/android/AssetCopy.h"
 #include "engine/android/ContentMarker.h"
 #include "engine/android/EglSurface.h"
+#include "engine/android/Languages.h"
 #include "engine/android/Lifecycle.h"
 #include "engine/android/MotionInput.h"
 #include "engine/gles2/Gles2Renderer.h"
@@ -294,6 +295,13 @@ class AndroidPlatform : public Platform {
 
   // The edges the system covers or cuts (a camera cutout, the bars while a swipe shows them),
   // in the window's pixels: the game is fitted inside, its background drawn out to the edges.
+  // The user's languages, as the activity tells them; the game reads them anew.
+  std::vector<std::string> languages() const override { return languages_; }
+  void languagesChanged(std::vector<std::string> tags) {
+    if (tags == languages_) return;
+    languages_ = std::move(tags);
+    if (engine_ != nullptr) engine_->languagesChanged();
+  }
   void safeInsetsChanged(Insets insets) {
     if (insets == insets_) return;
     insets_ = insets;
@@ -466,6 +474,7 @@ class AndroidPlatform : public Platform {
   jmethodID wantFocus_ = activityMethod(activity_, "wantAudioFocus", "(Z)V");
   ActivityScreenPin pin_{activity_};
   Insets insets_;
+  std::vector<std::string> languages_;
   std::string data_;
   std::string content_;
   LogcatObserver logcat_;
@@ -494,8 +503,8 @@ AndroidPlatform* platformOf(ANativeActivity* activity) {
 AndroidPlatform* front = nullptr;
 
 // HomeToyActivity's native methods: back from the window's back callback, the safe insets and
-// the audio focus from their listeners. Said before the platform is made, or after it went,
-// they are dropped.
+// the audio focus from their listeners, the user's languages from the configuration. Said before
+// the platform is made, or after it went, they are dropped.
 void JNICALL nativeBack(JNIEnv*, jclass) {
   if (front != nullptr) front->back();
 }
@@ -507,6 +516,15 @@ void JNICALL nativeSafeInsets(JNIEnv*, jclass, jint left, jint top, jint right, 
 void JNICALL nativeAudioFocus(JNIEnv*, jclass, jint change) {
   if (front != nullptr) front->audioFocusChanged(change);
 }
+// The configuration's locales (LocaleList.toLanguageTags()), at the start and at each change.
+void JNICALL nativeLanguages(JNIEnv* env, jclass, jstring tags) {
+  if (front == nullptr || tags == nullptr) return;
+  const char* text = env->GetStringUTFChars(tags, nullptr);
+  if (text == nullptr) return;  // out of memory: an exception is pending for the caller
+  const std::string list(text);
+  env->ReleaseStringUTFChars(tags, text);
+  front->languagesChanged(languageTags(list));
+}
 
 void registerNatives(ANativeActivity* activity) {
   JNIEnv* env = activity->env;
@@ -517,6 +535,8 @@ void registerNatives(ANativeActivity* activity) {
       {text("nativeBack"), text("()V"), reinterpret_cast<void*>(&nativeBack)},
       {text("nativeSafeInsets"), text("(IIII)V"), reinterpret_cast<void*>(&nativeSafeInsets)},
       {text("nativeAudioFocus"), text("(I)V"), reinterpret_cast<void*>(&nativeAudioFocus)},
+      {text("nativeLanguages"), text("(Ljava/lang/String;)V"),
+       reinterpret_cast<void*>(&nativeLanguages)},
   };
   // The activity's own class, whichever class loader loaded it.
   jclass activityClass = env->GetObjectClass(activity->clazz);

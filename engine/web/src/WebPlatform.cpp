@@ -33,6 +33,7 @@
 // In JavaScript, in page.js beside this file (emscripten's --js-library).
 extern "C" {
 int pmp_option(const char* name);
+int pmp_text_option(const char* name, char* buffer, int size);
 double pmp_level_option(const char* name);
 void pmp_trace_line(const char* line);
 void pmp_console(int warning, const char* line);
@@ -279,6 +280,14 @@ class WebPlatform::Impl : public Platform {
   }
   // A page is what a parent hands to a child: its first run starts guarded.
   bool handsToChild() const override { return true; }
+  // The language the page chose from the browser's (navigator.languages), the one whose words
+  // it fetched.
+  std::vector<std::string> languages() const override {
+    char tag[64] = {};
+    const int length = pmp_text_option("language", tag, static_cast<int>(sizeof tag));
+    if (length <= 0) return {};
+    return {std::string(tag, static_cast<std::size_t>(length))};
+  }
   Host& host() override { return host_; }
   // The trace's clock follows the frames: the page's clock since launch.
   void frameStarts(double displayTime) override {

@@ -6,6 +6,13 @@ mergeInto(LibraryManager.library, {
     const o = window.pocketMelody || {};
     return o[UTF8ToString(name)] ? 1 : 0;
   },
+  // A text the page set (window.pocketMelody[NAME]: the language it chose), into the buffer of
+  // `size` bytes; its length in bytes, 0 where there is none.
+  pmp_text_option: function(name, buffer, size) {
+    const text = (window.pocketMelody || {})[UTF8ToString(name)];
+    if (typeof text !== "string" || size <= 0) return 0;
+    return stringToUTF8(text, buffer, size);
+  },
   // ?NAME=X: the level from 0 to 1, or -1 when there is none (or it is no such number).
   pmp_level_option: function(name) {
     const text = (window.pocketMelody || {})[UTF8ToString(name)];

@@ -1,2 +1,5 @@
 package android.app;
-public class NativeActivity extends Activity {}
+import android.content.res.Configuration;
+public class NativeActivity extends Activity {
+    public void onConfigurationChanged(Configuration newConfig) {}
+}

@@ -4,6 +4,7 @@ import android.app.ActivityManager;
 import android.app.NativeActivity;
 import android.content.Context;
 import android.content.Intent;
+import android.content.res.Configuration;
 import android.media.AudioAttributes;
 import android.media.AudioFocusRequest;
 import android.media.AudioManager;
@@ -34,8 +35,11 @@ import android.window.OnBackInvokedDispatcher;
  * The toy asks for the audio focus when it comes to the front, only where it will sound (the
  * library says so, with the parents' level: {@link #wantAudioFocus}), and gives it up when it
  * goes or the parent mutes it; the library quiets or lowers its sound as the focus changes. The
- * library registers the three native methods when the native activity is made (before any
- * listener here can call them).
+ * library registers the four native methods when the native activity is made (before any
+ * listener here can call them). The user's languages (the configuration's locales) are told to
+ * the library at the start and whenever the parent changes them: the activity keeps running
+ * through the change, as its configChanges say, and the parents' corner speaks the new language
+ * the next time it opens.
  */
 public class HomeToyActivity extends NativeActivity {
     private static final String TAG = "PocketMelody";
@@ -56,10 +60,13 @@ public class HomeToyActivity extends NativeActivity {
 
     private static native void nativeAudioFocus(int change);
 
+    private static native void nativeLanguages(String tags);
+
     @Override
     protected void onCreate(Bundle savedInstanceState) {
         current = this;
         super.onCreate(savedInstanceState);
+        nativeLanguages(getResources().getConfiguration().getLocales().toLanguageTags());
         keepChildIn();
         getWindow().getDecorView().setOnApplyWindowInsetsListener((view, insets) -> {
             safeInsets(insets);
@@ -127,6 +134,12 @@ public class HomeToyActivity extends NativeActivity {
     private void giveFocusBack() {
         AudioManager audio = (AudioManager) getSystemService(Context.AUDIO_SERVICE);
         if (audio != null && focusRequest != null) audio.abandonAudioFocusRequest(focusRequest);
+    }
+
+    @Override
+    public void onConfigurationChanged(Configuration configuration) {
+        super.onConfigurationChanged(configuration);
+        nativeLanguages(configuration.getLocales().toLanguageTags());
     }
 
     @Override
