@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/Application.h"
+
 namespace design {
 
 Scales scalesFor(engine::Size window) {
@@ -73,6 +75,27 @@ engine::Node* runningLayer() {
 
 void playEffect(const std::string& file) {
   engine::AudioEngine::getInstance()->playEffect(file, false, 1.0f, 0.0f, 1.0f);
+}
+
+void whenArrived(engine::Node* owner, const std::string& part, std::function<void()> then) {
+  const engine::Application* application = engine::Application::getInstance();
+  if (owner == nullptr || application == nullptr || application->contentArrived(part)) {
+    then();
+    return;
+  }
+  const std::string timer = "ContentArrived_" + part;
+  owner->schedule(
+      [owner, part, timer, then = std::move(then)](float) {
+        const engine::Application* app = engine::Application::getInstance();
+        if (app != nullptr && !app->contentArrived(part)) return;
+        // The timer and its closure go first: what is still needed is copied out of it.
+        engine::Node* const node = owner;
+        const std::string name = timer;
+        const std::function<void()> go = then;
+        node->unschedule(name);
+        go();
+      },
+      0.1f, timer);
 }
 
 }  // namespace design

@@ -205,7 +205,15 @@ void GrownUps::Guard(ParentGate::For what, std::function<void()> call) {
   Ask(what, std::move(call));
 }
 
+// The question's and the corner's pictures are in the content's rest: on a page still fetching
+// it they come up once it has arrived.
 ParentGate* GrownUps::Ask(ParentGate::For what, std::function<void()> onPass) {
+  const engine::Application* application = engine::Application::getInstance();
+  if (application != nullptr && !application->contentArrived("rest")) {
+    design::whenArrived(&scene_, "rest",
+                        [this, what, onPass = std::move(onPass)] { Ask(what, onPass); });
+    return nullptr;
+  }
   if (question_ != nullptr) question_->Replaced();
   ParentGate* gate = engine::createZeroFilled<ParentGate>(scene_.game(), what, std::move(onPass));
   if (gate == nullptr) return nullptr;
@@ -218,6 +226,11 @@ ParentGate* GrownUps::Ask(ParentGate::For what, std::function<void()> onPass) {
 
 ParentsCorner* GrownUps::OpenCorner() {
   if (corner_ != nullptr) return corner_;
+  if (const engine::Application* app = engine::Application::getInstance();
+      app != nullptr && !app->contentArrived("rest")) {
+    design::whenArrived(&scene_, "rest", [this] { OpenCorner(); });
+    return nullptr;
+  }
   Settings& settings = scene_.settings();
   // Switching the gate off asks the question once more, over the corner.
   const engine::Application* application = engine::Application::getInstance();

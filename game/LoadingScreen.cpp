@@ -68,6 +68,12 @@ void LoadingScreen::onTouchesEnded(const std::vector<engine::Touch*>&, engine::E
 // screen's pictures, not both (the output keeps showing this screen until the menu comes). Should
 // the menu fail to build, they come back and the screen stays as it was.
 void LoadingScreen::CallMainMenu() {
+  // On a page the menu's content may still be coming: this screen stays until it has.
+  if (const engine::Application* application = engine::Application::getInstance();
+      application != nullptr && !application->contentArrived("menu")) {
+    scheduleOnce([this](float) { CallMainMenu(); }, 0.1f, "WaitForMenu");
+    return;
+  }
   BG->setTexture(nullptr);
   Title->setTexture(nullptr);
   SceneManager::OnMainMenu(gameHandle());

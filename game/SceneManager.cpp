@@ -1,5 +1,6 @@
 #include "SceneManager.h"
 
+#include "DesignSpace.h"
 #include "MainMenu.h"
 #include "PlayArea.h"
 
@@ -21,12 +22,16 @@ void switchTo(const char* screen, const std::shared_ptr<GameState>& game) {
 
 }  // namespace
 
+// Each screen is built once its content has arrived (on a page still fetching it, the screen
+// being left stays until then, the page's bar showing what is still coming).
 void SceneManager::OnMainMenu(const std::shared_ptr<GameState>& game) {
-  switchTo<MainMenu>("MainMenu", game);
+  design::whenArrived(design::runningLayer(), "menu",
+                      [game] { switchTo<MainMenu>("MainMenu", game); });
 }
 
 void SceneManager::OnPlayArea(const std::shared_ptr<GameState>& game) {
-  switchTo<PlayArea>("PlayArea", game);
+  design::whenArrived(design::runningLayer(), "rest",
+                      [game] { switchTo<PlayArea>("PlayArea", game); });
 }
 
 void SceneManager::go(engine::Layer* layer) {

@@ -78,6 +78,8 @@ void Engine::launch() {
                            [this] { platform_.leave(); });
   application->setScreenPin(platform_.screenPin());
   application->setLanguages(platform_.languages());
+  application->setContentArrived(
+      [this](const std::string& part) { return platform_.contentArrived(part); });
   application->setDecodeRestAhead([this] { platform_.decodeRestAhead(); });
   platform_.audio().preloadEffects(application->soundsToPreload());
   application->initGLContextAttrs();
@@ -189,6 +191,8 @@ void Engine::viewResized(Size outputPixels, Insets safe) {
 void Engine::languagesChanged() {
   if (Application* application = Application::getInstance()) {
     application->setLanguages(platform_.languages());
+    application->setContentArrived(
+        [this](const std::string& part) { return platform_.contentArrived(part); });
   }
 }
 

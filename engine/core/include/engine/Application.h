@@ -64,6 +64,13 @@ class Application {
   // Asks the platform to decode the rest of the pictures ahead (decodesAheadFirst), once.
   void decodeRestAhead();
   void setDecodeRestAhead(std::function<void()> decode) { decodeRest_ = std::move(decode); }
+  // Whether a part of the content has arrived (Platform::contentArrived): "menu", "rest".
+  bool contentArrived(const std::string& part) const {
+    return !contentArrived_ || contentArrived_(part);
+  }
+  void setContentArrived(std::function<bool(const std::string&)> arrived) {
+    contentArrived_ = std::move(arrived);
+  }
   // The languages the platform's user reads, the one wanted most first (BCP 47 tags), set at
   // launch and again when the user changes them; empty where the platform says none.
   const std::vector<std::string>& languages() const { return languages_; }
@@ -81,6 +88,7 @@ class Application {
   std::function<void()> decodeRest_;
   ScreenPin* screenPin_ = nullptr;
   std::vector<std::string> languages_;
+  std::function<bool(const std::string&)> contentArrived_;
 };
 
 }  // namespace engine

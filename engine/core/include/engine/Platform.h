@@ -53,6 +53,9 @@ class Platform {
   virtual void leave() {}
   // The system's screen pinning, or null where the platform has none.
   virtual ScreenPin* screenPin() { return nullptr; }
+  // Whether a part of the content has arrived: a page fetches the menu's content ("menu") and
+  // the rest ("rest") after the game has started; elsewhere everything is there from the start.
+  virtual bool contentArrived(const std::string& /*part*/) const { return true; }
   // The languages the user reads, the one wanted most first, as BCP 47 tags ("de",
   // "pt-BR", "zh-Hans-CN"), as the system's settings say; none where it says nothing.
   virtual std::vector<std::string> languages() const { return {}; }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,18 @@ class HeadlessPlatform : public Platform {
   // As the device and the web page do (tests of what they start with); off by default.
   bool handsToChild() const override { return handsToChild_; }
   void setHandsToChild(bool on) { handsToChild_ = on; }
+  // A part of the content that has not arrived yet (as on a page still fetching it), and its
+  // arrival; every part is there by default.
+  bool contentArrived(const std::string& part) const override {
+    return notArrived_.count(part) == 0;
+  }
+  void setArrived(const std::string& part, bool arrived) {
+    if (arrived) {
+      notArrived_.erase(part);
+    } else {
+      notArrived_.insert(part);
+    }
+  }
   // The languages the platform reports (BCP 47 tags); none by default.
   std::vector<std::string> languages() const override { return languages_; }
   void setLanguages(std::vector<std::string> tags) { languages_ = std::move(tags); }
@@ -105,6 +118,7 @@ class HeadlessPlatform : public Platform {
  private:
   bool handsToChild_ = false;
   std::vector<std::string> languages_;
+  std::set<std::string> notArrived_;
   int leaves_ = 0;
   Trace trace_;
   std::unique_ptr<EngineObserver> observer_;
