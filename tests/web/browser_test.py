@@ -133,6 +133,18 @@ def open_page(driver, query):
     return ready, time.time() - started
 
 
+def forget_kept(driver):
+    """A first visit again: the page's and the worker's caches emptied, the worker gone."""
+    driver.set_script_timeout(15)
+    driver.execute_async_script(
+        "const done = arguments[arguments.length - 1];"
+        "(async () => {"
+        "  if (navigator.serviceWorker) for (const r of await navigator.serviceWorker"
+        "      .getRegistrations()) await r.unregister();"
+        "  if (window.caches) for (const k of await caches.keys()) await caches.delete(k);"
+        "})().then(() => done(true), () => done(false));")
+
+
 def to_play_area(driver):
     # The menu takes touches once its entrance and welcome are over (3.4 s after it shows).
     wait(driver, "return window.pocketMelody.trace.some(e => e.ev === 'touch-listener' && "
@@ -561,9 +573,9 @@ with tempfile.TemporaryDirectory() as profile:
             time.sleep(1.5)
             if width == 1136:
                 dumps[ratio] = scene_lines()
-            files = fetched()
-            packages = [f for f in files if f.startswith("pocket-melody-pictures") and
-                        f.endswith(".data")]
+            files = list(driver.execute_script("return window.pocketMelody.files"))
+            packages = sorted(f for f in files if f.startswith("pocket-melody-") and
+                              f.endswith(".data"))
             bytes_at[name] = (ratio, packages, sum(
                 os.path.getsize(os.path.join(WEB, f)) for f in set(files)
                 if os.path.exists(os.path.join(WEB, f)) and
@@ -584,8 +596,10 @@ with tempfile.TemporaryDirectory() as profile:
                            f"{', '.join(packages)}; {total / 1024 / 1024:.1f} MiB of code and content")
         case("at 2 pixels a point the page fetches only the double-size pictures, and its scene "
              "is the same as at 1",
-             bytes_at["double"][1] == ["pocket-melody-pictures-2x.data"] and
-             bytes_at["desktop"][1] == ["pocket-melody-pictures.data"] and
+             bytes_at["double"][1] == ["pocket-melody-first-2x.data", "pocket-melody-menu-2x.data",
+                                       "pocket-melody-rest-2x.data"] and
+             bytes_at["desktop"][1] == ["pocket-melody-first.data", "pocket-melody-menu.data",
+                                        "pocket-melody-rest.data"] and
              len(dumps.get(1, [])) > 40 and dumps.get(1) == dumps.get(2),
              f"{bytes_at['double'][1]} / {bytes_at['desktop'][1]}, "
              f"{len(dumps.get(1, []))} and {len(dumps.get(2, []))} dump lines")
@@ -668,27 +682,32 @@ with tempfile.TemporaryDirectory() as profile, tempfile.TemporaryDirectory() as 
     try:
         # Each of the toy's packages and its code answered 503 for a while: the page says so
         # over the bar, tries again by itself and starts once the server is back, unreloaded.
-        for failing in (["pocket-melody-sounds.data"], ["pocket-melody-pictures.data"],
-                        ["pocket-melody.wasm", "pocket-melody.js"]):
+        # (Before the game starts, over the bar; behind the menu, over the game.)
+        for failing in (["pocket-melody-first.data"], ["pocket-melody.wasm", "pocket-melody.js"],
+                        ["pocket-melody-rest.data"]):
+            forget_kept(driver)
             Flaky.root[0] = WEB
+            # Each iteration a first visit: nothing kept from the one before, not even by the
+            # browser's own cache.
+            Flaky.extra_headers = {"Cache-Control": "no-cache"}
             Flaky.failing = set(failing)
             Flaky.until[0] = time.time() + 4.0
             driver.get(f"{FLAKY}?trace&store=fresh")
             driver.execute_script("window.sameDocument = true")
             said = wait(driver, "const l = document.getElementById('loading');"
-                                "return l && l.classList.contains('offline') && "
-                                "getComputedStyle(document.getElementById('offline')).display "
-                                "!== 'none' && getComputedStyle(document.getElementById('bar'))"
-                                ".display === 'none'", 4)
+                                "const o = document.getElementById('offline');"
+                                "return document.body.classList.contains('offline') && "
+                                "getComputedStyle(o).display !== 'none' && (!l || "
+                                "getComputedStyle(document.getElementById('bar'))"
+                                ".display === 'none')", 4)
             # While it keeps failing the words stay (another file's success does not take them
             # away), and the seconds to the next try count down.
             shown_through = True
             texts = []
             while said and time.time() < Flaky.until[0] - 0.3:
                 state = driver.execute_script(
-                    "const l = document.getElementById('loading');"
-                    "return l ? [l.classList.contains('offline'), "
-                    "document.getElementById('retry').textContent] : null")
+                    "return [document.body.classList.contains('offline'), "
+                    "document.getElementById('retry').textContent]")
                 if state is None:
                     break
                 shown_through = shown_through and state[0]
@@ -696,7 +715,8 @@ with tempfile.TemporaryDirectory() as profile, tempfile.TemporaryDirectory() as 
                     texts.append(state[1])
                 time.sleep(0.1)
             counted = any(a == "2 seconds" and b == "1 second" for a, b in zip(texts, texts[1:]))
-            ready = wait(driver, "return window.pocketMelody.ready && window.sameDocument", 30)
+            ready = wait(driver, "return window.pocketMelody.ready && window.sameDocument && "
+                                 "window.pocketMelody.restArrived", 30)
             case(f"a {' and '.join(failing)} that fails to load is said over the bar until it "
                  "comes, the seconds to the next try counting down, tried again and the toy "
                  "starts once it comes, without a reload",
@@ -704,6 +724,7 @@ with tempfile.TemporaryDirectory() as profile, tempfile.TemporaryDirectory() as 
                  f"said {bool(said)}, shown throughout {shown_through}, {texts}, "
                  f"ready {bool(ready)}")
         Flaky.failing = set()
+        Flaky.extra_headers = {}
 
         # A second real build on a server whose files the browser may keep for 10 minutes:
         # the page visited before takes it within three reloads.
@@ -756,7 +777,7 @@ with tempfile.TemporaryDirectory() as profile:
     driver = browser(profile, "de")
     try:
         Flaky.root[0] = WEB
-        Flaky.failing = {"pocket-melody-sounds.data"}
+        Flaky.failing = {"pocket-melody-first.data"}
         Flaky.until[0] = time.time() + 3.0
         driver.get(f"{FLAKY}?trace&store=fresh")
         said = wait(driver, "const l = document.getElementById('loading');"

@@ -280,6 +280,13 @@ class WebPlatform::Impl : public Platform {
   }
   // A page is what a parent hands to a child: its first run starts guarded.
   bool handsToChild() const override { return true; }
+  // The page fetches the menu's content and the rest after the game has started, and says
+  // when each has come (window.pocketMelody.menuArrived, .restArrived).
+  bool contentArrived(const std::string& part) const override {
+    if (part == "menu") return pmp_option("menuArrived") != 0;
+    if (part == "rest") return pmp_option("restArrived") != 0;
+    return true;
+  }
   // The language the page chose from the browser's (navigator.languages), the one whose words
   // it fetched.
   std::vector<std::string> languages() const override {

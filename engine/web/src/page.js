@@ -282,6 +282,17 @@ mergeInto(LibraryManager.library, {
       try {
         bytes = FS.readFile("/content/" + name);
       } catch (e) {
+        // The page may still be fetching it (the notes come behind the menu, the music with
+        // it): it is decoded once its part has come.
+        const page = window.pocketMelody;
+        if (!page.restArrived) {
+          return (A.pending[name] = new Promise((done) => {
+            (page.onArrived = page.onArrived || []).push(done);
+          }).then(() => {
+            delete A.pending[name];
+            return A.decode(name);
+          }));
+        }
         console.warn("sound not found: " + name);
         return (A.pending[name] = Promise.resolve(null));
       }
