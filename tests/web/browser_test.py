@@ -816,6 +816,200 @@ with tempfile.TemporaryDirectory() as profile:
         driver.quit()
 flaky.shutdown()
 
+# --- what the first screens use is what the page fetches first ----------------------------------
+# The loading screen and the main menu (its entrance, stars and Santa's walk, Santa's laugh,
+# the lock and its hint, with the gate on and off) played in the simulator: every picture and
+# sound they use is in web/parts.txt's first two parts, since the page shows them before the
+# rest has come.
+def parts_of(path):
+    parts = {}
+    for line in open(path, encoding="utf-8"):
+        if ":" in line and not line.startswith("#"):
+            name, files = line.split(":", 1)
+            parts[name.strip()] = set(files.split())
+    return parts
+
+
+PROJECT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+early = set().union(*(v for k, v in parts_of(os.path.join(PROJECT, "web", "parts.txt")).items()
+                      if k in ("first", "menu")))
+used = set()
+for gate in ("true", "false"):
+    script = (f"preset ParentGate {gate}\nlaunch\nadvance 0.3\ndump\nadvance 6.2\ndump\n"
+              "tap 222 345\nadvance 1.3\ndump\nadvance 0.7\ndump\ntouch began 42 36\n"
+              "advance 0.2\ntouch ended 42 36\nadvance 0.5\ndump\nadvance 20\ndump\n")
+    out = subprocess.run([SIM, "-"], input=script, capture_output=True, text=True).stdout
+    for line in out.splitlines():
+        event = json.loads(line)
+        for field in ("file", "picture"):
+            if isinstance(event.get(field), str) and event.get("ev") in ("audio", "node"):
+                used.add(event[field])
+case("the loading screen and the main menu use only what the page fetches before the rest "
+     "(web/parts.txt)", bool(used) and used <= early,
+     f"not fetched first: {sorted(used - early)}" if used - early else f"{len(used)} files")
+
+
+# --- a phone in a cafe: a first visit on a slow link ------------------------------------------
+# The page served as web/serve.py serves it (compressed copies, the code as application/wasm)
+# on one link of 200,000 bytes a second shared by every answer, 150 ms before each, opened at
+# 2 pixels a point in a fresh browser: when the first picture, the loading screen and the main
+# menu come, the bytes each needed (by file) beside the floor (those bytes over the link), what
+# was fetched twice; Play tapped at once. Then every package failing for its first 6 s: the toy
+# still starts, the worker keeps it whole, and with the server gone the next visit starts.
+sys.path.insert(0, os.path.join(PROJECT, "web"))
+import serve  # noqa: E402
+
+RATE, LATENCY = 200_000, 0.150
+
+
+class Counted(serve.ToyHandler):
+    """The toy's server on the slow link, counting what it sends: (time, file, bytes)."""
+    sent = []
+    failing_until = [0.0]
+
+    def send_head(self):
+        name = self.path.split("?", 1)[0].rsplit("/", 1)[-1] or "index.html"
+        if (name.startswith("pocket-melody-") and name.endswith((".js", ".data")) and
+                time.time() < self.failing_until[0]):
+            time.sleep(self.latency)
+            self.send_error(503, "Service Unavailable")
+            return None
+        head = super().send_head()
+        if head is not None:
+            length = os.fstat(head.fileno()).st_size
+            self.sent.append((time.time(), name, length))
+        return head
+
+
+def slow_server():
+    handler = type("Slow", (Counted,), {"link": serve.Link(RATE), "latency": LATENCY,
+                                         "directory": WEB})
+    server = socketserver.ThreadingTCPServer(
+        ("127.0.0.1", 0), functools.partial(handler, directory=WEB))
+    server.daemon_threads = True
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def phone(profile):
+    driver = browser(profile)
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                           {"width": 1136, "height": 640, "deviceScaleFactor": 2, "mobile": True})
+    return driver
+
+
+def first_visit_figures(driver, url):
+    Counted.sent = []
+    started = time.time()
+    driver.get(url)
+    menu = wait(driver, "return window.pocketMelody.shownAt && "
+                        "window.pocketMelody.shownAt.MainMenu", 60)
+    origin = driver.execute_script("return performance.timeOrigin") / 1000
+    shown = driver.execute_script("return window.pocketMelody.shownAt || {}")
+    picture = driver.execute_script("return window.pocketMelody.firstPictureAt || null")
+    return started, origin, shown, picture, bool(menu)
+
+
+with tempfile.TemporaryDirectory() as profile:
+    slow = slow_server()
+    url = f"http://127.0.0.1:{slow.server_address[1]}/index.html?trace&store=fresh"
+    driver = phone(profile)
+    try:
+        lcp_script = ("const done = arguments[arguments.length - 1];"
+                      "new PerformanceObserver((list) => { const e = list.getEntries();"
+                      " done(e.length ? e[e.length - 1].startTime : null); })"
+                      ".observe({ type: 'largest-contentful-paint', buffered: true });"
+                      "setTimeout(() => done(null), 2000);")
+        _, origin, shown, picture, ok = first_visit_figures(driver, url)
+        loading_at = shown.get("LoadingScreen", float("nan")) / 1000
+        menu_at = shown.get("MainMenu", float("nan")) / 1000
+        driver.set_script_timeout(5)
+        lcp = driver.execute_async_script(lcp_script)
+
+        def before(seconds):
+            by = {}
+            for when, name, length in Counted.sent:
+                if when - origin <= seconds:
+                    by[name] = by.get(name, 0) + length
+            return by
+
+        def twice(seconds):
+            names = [name for when, name, _ in Counted.sent if when - origin <= seconds]
+            return sorted({n for n in names if names.count(n) > 1})
+
+        first_bytes, menu_bytes = before(loading_at), before(menu_at)
+        needed_first = sum(v for k, v in first_bytes.items())
+        needed_menu = sum(v for k, v in menu_bytes.items())
+        floor_first = needed_first / RATE + 2 * LATENCY
+        floor_menu = needed_menu / RATE + 3 * LATENCY
+        twice_menu = twice(menu_at)
+        # Play at once: the play area comes once its content has, and its keys sound.
+        wait(driver, "return window.pocketMelody.trace.some(e => e.ev === 'touch-listener' && "
+                     "e.layer === 'MainMenu' && e.enabled === true)", 20)
+        tapped = time.time()
+        tap(driver, 730, 465)
+        area = wait(driver, "return window.pocketMelody.trace.some(e => "
+                            "e.ev === 'scene-shown' && e.layer === 'PlayArea')", 60)
+        area_after = time.time() - tapped
+        time.sleep(0.5)
+        key = node_centre(driver, "Key_3")
+        if key is not None:
+            tap(driver, *key)
+        time.sleep(0.3)
+        sounded = bool(find(trace(driver), "audio", op="play-effect", file="piano_white_key3.mp3"))
+        kept = wait(driver, "return navigator.serviceWorker.controller !== null", 60)
+        time.sleep(2)
+        twice_all = twice(1e9)
+        figures.append(
+            f"a first visit at 2 pixels a point on a link of {RATE // 1000} kB/s, {LATENCY * 1000:.0f} "
+            f"ms an answer: the first picture at {(picture or float('nan')) / 1000:.1f} s (largest "
+            f"contentful paint {(lcp or float('nan')) / 1000:.1f} s), the loading screen's first "
+            f"frame at {loading_at:.1f} s (floor {floor_first:.1f} s: {needed_first / 1000:.0f} kB), "
+            f"the main menu at {menu_at:.1f} s (floor {floor_menu:.1f} s: {needed_menu / 1000:.0f} kB); "
+            f"Play tapped at once: the play area {area_after:.1f} s later")
+        figures.append("  before the loading screen: " + ", ".join(
+            f"{k} {v / 1000:.0f} kB" for k, v in sorted(first_bytes.items(), key=lambda kv: -kv[1])))
+        figures.append("  then before the menu: " + ", ".join(
+            f"{k} {v / 1000:.0f} kB" for k, v in sorted(menu_bytes.items(), key=lambda kv: -kv[1])
+            if k not in first_bytes))
+        figures.append(f"  fetched twice before the menu: {twice_menu or 'nothing'}; in the whole "
+                       f"visit (the worker keeping the toy): {twice_all or 'nothing'}")
+        case("on a slow phone link the loading screen shows within 8 s and the menu within 12 s, "
+             "nothing fetched twice before the menu, and Play tapped at once leads to a play area "
+             "whose keys sound",
+             ok and loading_at <= 8.0 and menu_at <= 12.0 and not twice_menu and bool(area) and
+             sounded and bool(kept) and picture is not None and lcp is not None,
+             f"loading {loading_at:.1f} s, menu {menu_at:.1f} s, twice {twice_menu}, play area "
+             f"{bool(area)}, sounded {sounded}, kept {bool(kept)}, picture {picture}, lcp {lcp}")
+    finally:
+        driver.quit()
+        slow.shutdown()
+
+with tempfile.TemporaryDirectory() as profile:
+    slow = slow_server()
+    port = slow.server_address[1]
+    url = f"http://127.0.0.1:{port}/index.html?trace&store=fresh"
+    driver = phone(profile)
+    try:
+        Counted.failing_until[0] = time.time() + 6.0
+        driver.get(url)
+        whole = wait(driver, "return window.pocketMelody.restArrived", 90)
+        kept = wait(driver, "return navigator.serviceWorker.controller !== null", 90)
+        time.sleep(2)
+        Counted.failing_until[0] = 0.0
+        slow.shutdown()
+        slow.server_close()  # the network gone: nothing answers on that address now
+        driver.get(url)
+        again = wait(driver, "return window.pocketMelody && window.pocketMelody.ready && "
+                             "window.pocketMelody.shownAt && window.pocketMelody.shownAt.MainMenu",
+                     30)
+        case("a first visit whose every package failed for its first 6 s still starts, is kept "
+             "whole, and the next visit starts with the server gone",
+             bool(whole) and bool(kept) and bool(again),
+             f"whole {bool(whole)}, kept {bool(kept)}, offline start {bool(again)}")
+    finally:
+        driver.quit()
+
 size = sum(os.path.getsize(os.path.join(WEB, f)) for f in ("pocket-melody.js", "pocket-melody.wasm"))
 with open(os.path.join(WEB, "pocket-melody.js"), "rb") as a, \
         open(os.path.join(WEB, "pocket-melody.wasm"), "rb") as b:

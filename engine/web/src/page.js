@@ -21,7 +21,13 @@ mergeInto(LibraryManager.library, {
   },
   pmp_trace_line: function(line) {
     const text = UTF8ToString(line);
-    window.pocketMelody.trace.push(JSON.parse(text));
+    const event = JSON.parse(text);
+    window.pocketMelody.trace.push(event);
+    // When each screen came, on the page's clock (ms since the visit began): its figures.
+    if (event.ev === "scene-shown") {
+      (window.pocketMelody.shownAt = window.pocketMelody.shownAt || {})[event.layer] =
+          performance.now();
+    }
     console.log(text);
   },
   pmp_console: function(warning, line) { (warning ? console.warn : console.log)(UTF8ToString(line)); },
