@@ -13,6 +13,7 @@
 #include "PlayArea.h"
 #include "TestSupport.h"
 #include "engine/Game.h"
+#include "engine/desktop/DesktopPlatform.h"
 #include "engine/desktop/Offscreen.h"
 
 #include <SDL.h>
@@ -302,8 +303,8 @@ TEST(PlayerRun, SizeOptionLaysTheGameOutForTheWindowAndBadOptionsAreRefused) {
   const PlayerResult noContent = runPlayer("nocontent", kDisk, "--content /no/such/folder");
   EXPECT_EQ(noContent.status, 2);
   EXPECT_NE(noContent.err.find("/no/such/folder"), std::string::npos) << noContent.err;
-  for (const char* bad :
-       {"--size 800", "--size 0x600", "--frobnicate", "--volume 2", "--volume loud", "--volume"}) {
+  for (const char* bad : {"--size 800", "--size 0x600", "--frobnicate", "--volume 2",
+                          "--volume loud", "--volume", "--language de!", "--language"}) {
     const PlayerResult refused = runPlayer("bad", kDisk, bad);
     EXPECT_EQ(refused.status, 2) << bad;
     EXPECT_NE(refused.err.find("usage:"), std::string::npos) << refused.err;
@@ -396,6 +397,40 @@ TEST(PlayerRun, PlayAlongIsSwitchedOnAndKeptInTheStore) {
   EXPECT_EQ(tune.status, 0) << tune.err;
   EXPECT_EQ(countLines(tune.err, "warning"), 0) << tune.err;
   EXPECT_EQ(countLines(tune.err, "Light_Key_3->getPositionX()"), 42) << "every strike was made";
+}
+
+}  // namespace
+
+namespace {
+
+// The desktop's language: the locale the C library looks at (LC_ALL, else LC_MESSAGES, else
+// LANG), as a tag; the C locale names none.
+TEST(DesktopLanguage, TheLocaleNamesTheLanguageAsATag) {
+  using engine::desktop::languageOfLocale;
+  EXPECT_EQ(languageOfLocale("pt_BR.UTF-8"), "pt-BR");
+  EXPECT_EQ(languageOfLocale("de_AT@euro"), "de-AT");
+  EXPECT_EQ(languageOfLocale("sr@latin"), "sr");
+  EXPECT_EQ(languageOfLocale("ja"), "ja");
+  EXPECT_EQ(languageOfLocale("C"), "");
+  EXPECT_EQ(languageOfLocale("POSIX"), "");
+  EXPECT_EQ(languageOfLocale("C.UTF-8"), "");
+  EXPECT_EQ(languageOfLocale(""), "");
+  const auto with = [](const char* all, const char* messages, const char* lang) {
+    for (const auto& [name, value] :
+         {std::pair{"LC_ALL", all}, std::pair{"LC_MESSAGES", messages}, std::pair{"LANG", lang}}) {
+      if (value == nullptr) {
+        ::unsetenv(name);
+      } else {
+        ::setenv(name, value, 1);
+      }
+    }
+    return engine::desktop::localeLanguage();
+  };
+  EXPECT_EQ(with("fr_FR.UTF-8", "de_DE.UTF-8", "es_ES.UTF-8"), "fr-FR");
+  EXPECT_EQ(with("", "de_DE.UTF-8", "es_ES.UTF-8"), "de-DE") << "an empty LC_ALL is not set";
+  EXPECT_EQ(with(nullptr, nullptr, "ar_EG.UTF-8"), "ar-EG");
+  EXPECT_EQ(with(nullptr, nullptr, nullptr), "");
+  ::unsetenv("LANG");
 }
 
 }  // namespace
