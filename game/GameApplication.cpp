@@ -4,6 +4,7 @@
 
 #include "DesignSpace.h"
 #include "GrownUps.h"
+#include "Instruments.h"
 #include "LoadingScreen.h"
 #include "MainMenu.h"
 #include "PlayArea.h"
@@ -67,9 +68,17 @@ std::vector<std::string> GameApplication::soundsToPreload() const {
   return PlayArea::NoteFiles();
 }
 
-bool GameApplication::decodesAhead(const std::string& picture) const {
+bool GameApplication::decodesAhead(const std::string& file) const {
   for (const char* prefix : {"Gate_", "Corner_", "Lodding.", "Load_ttle."}) {
-    if (picture.rfind(prefix, 0) == 0) return false;
+    if (file.rfind(prefix, 0) == 0) return false;
+  }
+  // The keys' other voices: only the one a parent chose (the corner decodes one chosen later).
+  const int chosen = state_ != nullptr ? state_->settings.Voice() : 0;
+  for (int voice = 1; voice < Settings::kVoices; ++voice) {
+    if (voice == chosen) continue;
+    for (const std::string& note : Instruments::VoiceNoteFiles(voice)) {
+      if (file == note) return false;
+    }
   }
   return true;
 }

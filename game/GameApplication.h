@@ -21,7 +21,7 @@ class GameApplication : public engine::Application {
   std::vector<std::string> soundsToPreload() const override;
   // All but the grown-ups' panels (opened now and then, by a parent) and the loading screen
   // (shown once, first).
-  bool decodesAhead(const std::string& picture) const override;
+  bool decodesAhead(const std::string& file) const override;
   // The main menu's while the loading screen shows; the play area's once it has gone.
   bool decodesAheadFirst(const std::string& picture) const override;
   std::optional<engine::Vec2> keyTapPoint(const engine::GameKey& key) const override;

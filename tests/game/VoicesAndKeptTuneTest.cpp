@@ -109,6 +109,20 @@ TEST(KeyVoiceTune, PlayAlongAndAnyKeyPlayTheTuneInTheChosenVoice) {
   }
 }
 
+// Only the chosen voice's notes are decoded ahead (each voice's eight notes would hold some
+// 3 MB decoded); the instrument's own always are.
+TEST(KeyVoiceTune, OnlyTheChosenVoiceIsDecodedAhead) {
+  for (int chosen = 0; chosen < Settings::kVoices; ++chosen) {
+    Game game({{"Voice", static_cast<float>(chosen)}});
+    EXPECT_TRUE(game.app.decodesAhead("piano_white_key1.mp3"));
+    EXPECT_TRUE(game.app.decodesAhead("xylophone_sound8.mp3"));
+    for (int voice = 1; voice < Settings::kVoices; ++voice) {
+      EXPECT_EQ(game.app.decodesAhead(kVoicePrefix[voice] + std::string("3.mp3")), voice == chosen)
+          << "voice " << voice << ", chosen " << chosen;
+    }
+  }
+}
+
 class KeptTune : public ::testing::Test {
  protected:
   void SetUp() override {

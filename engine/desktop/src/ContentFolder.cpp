@@ -84,6 +84,15 @@ std::vector<std::string> picturesToDecodeAhead(const std::string& folder, bool f
   return ahead;
 }
 
+std::vector<std::string> soundsToDecodeAhead(const std::string& folder) {
+  const Application* application = Application::getInstance();
+  std::vector<std::string> ahead;
+  for (std::string& name : contentShortSounds(folder)) {
+    if (application == nullptr || application->decodesAhead(name)) ahead.push_back(std::move(name));
+  }
+  return ahead;
+}
+
 std::vector<std::string> contentShortSounds(const std::string& folder) {
   constexpr std::uintmax_t kShort = 150 * 1024;  // about ten seconds of compressed sound
   std::vector<std::string> out;

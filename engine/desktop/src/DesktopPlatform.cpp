@@ -183,8 +183,6 @@ bool DesktopPlatform::setUp() {
         audio_->deviceDescription());
   }
   engine_ = std::make_unique<Engine>(*this);
-  // After the notes the game asks for (at launch), everything short is decoded ahead too.
-  audio_->preloadEffects(contentShortSounds(content_));
   return true;
 }
 
@@ -313,6 +311,8 @@ bool DesktopPlatform::frame(double dt) {
 void DesktopPlatform::afterFirstFrame() {
   measurement_->firstFrameShown();
   PictureCache::instance().preload(picturesToDecodeAhead(content_, true));
+  // After the notes the game asked for at launch, every short sound it wants ahead too.
+  audio_->preloadEffects(soundsToDecodeAhead(content_));
   audio_->holdWork(false);
   if (options_.verbose) {
     logWriter_->write(formatString("pocket-melody: first frame on screen %.1f ms after start",
@@ -320,7 +320,6 @@ void DesktopPlatform::afterFirstFrame() {
   }
 }
 
-// The rest of the pictures ahead, once the game has let go of its first screen.
 std::string languageOfLocale(const std::string& locale) {
   std::string tag = locale.substr(0, locale.find_first_of(".@"));
   if (tag.empty() || tag == "C" || tag == "POSIX") return {};
@@ -344,6 +343,7 @@ std::vector<std::string> DesktopPlatform::languages() const {
   return {tag};
 }
 
+// The rest of the pictures ahead, once the game has let go of its first screen.
 void DesktopPlatform::decodeRestAhead() {
   PictureCache::instance().preload(picturesToDecodeAhead(content_, false));
 }

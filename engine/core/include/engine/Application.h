@@ -32,10 +32,10 @@ class Application {
   // What the game asks of every platform, so that no platform needs to know the game:
   // the short sounds to have decoded before the first touch (the notes first) ...
   virtual std::vector<std::string> soundsToPreload() const { return {}; }
-  // ... whether a picture is worth decoding ahead of its first showing (a platform that
-  // decodes pictures ahead keeps them decoded; one shown only on request, or only once before
-  // anything is decoded ahead, is decoded when shown and let go after) ...
-  virtual bool decodesAhead(const std::string& /*picture*/) const { return true; }
+  // ... whether a picture (or a short sound) is worth decoding ahead of its first showing (a
+  // platform that decodes ahead keeps it decoded; one shown only on request, or only once
+  // before anything is decoded ahead, is decoded when shown and let go after) ...
+  virtual bool decodesAhead(const std::string& /*file*/) const { return true; }
   // ... of those, which are decoded while the first screen (the loading screen) shows; the rest
   // when the game calls decodeRestAhead(), once that screen's own pictures have gone, so that
   // the two are not held at once ...

@@ -22,5 +22,8 @@ std::vector<std::string> contentPictures(const std::string& folder);
 // The short sounds (bare names: voice lines, clicks, the title's drop), for decoding ahead: a
 // song is too long to keep decoded as an effect and is decoded when it is played.
 std::vector<std::string> contentShortSounds(const std::string& folder);
+// Of those, the ones the application wants decoded ahead (Application::decodesAhead): every
+// one before a game is loaded.
+std::vector<std::string> soundsToDecodeAhead(const std::string& folder);
 
 }  // namespace engine::desktop
