@@ -186,11 +186,12 @@ class UploadedTexture : public engine::TextureBackendData {
   // The picture's pixels as a surface for as long as it lives: the texture's own (read back)
   // where it holds them, else the picture cache's.
   struct Pixels {
-    explicit Pixels(UploadedTexture& t) : texture(t.holdsPixels_ ? t.texture_ : nullptr) {
-      if (texture == nullptr) {
-        surface = PictureCache::instance().get(t.path_);
-        return;
-      }
+    explicit Pixels(UploadedTexture& t) : Pixels(t.holdsPixels_ ? t.texture_ : nullptr) {
+      if (!t.holdsPixels_) surface = PictureCache::instance().get(t.path_);
+    }
+    // A readable (streaming) texture's own pixels; none from null.
+    explicit Pixels(SDL_Texture* readable) : texture(readable) {
+      if (texture == nullptr) return;
       void* bytes = nullptr;
       int pitch = 0;
       int w = 0;
@@ -225,23 +226,16 @@ class UploadedTexture : public engine::TextureBackendData {
       cache.giveBack(path, nullptr);
       return;
     }
-    void* bytes = nullptr;
-    int pitch = 0;
-    int w = 0;
-    int h = 0;
-    if (SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) != 0 ||
-        SDL_LockTexture(texture, nullptr, &bytes, &pitch) != 0) {
-      cache.giveBack(path, nullptr);
-      return;
+    SDL_Surface* copy = nullptr;
+    {
+      const Pixels picture(texture);
+      if (picture.surface != nullptr) {
+        copy = SDL_ConvertSurfaceFormat(picture.surface, SDL_PIXELFORMAT_ARGB8888, 0);
+      }
     }
-    SDL_Surface* view =
-        SDL_CreateRGBSurfaceWithFormatFrom(bytes, w, h, 32, pitch, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Surface* copy =
-        view == nullptr ? nullptr : SDL_ConvertSurfaceFormat(view, SDL_PIXELFORMAT_ARGB8888, 0);
-    if (view != nullptr) SDL_FreeSurface(view);
-    SDL_UnlockTexture(texture);
-    if (copy != nullptr)
+    if (copy != nullptr) {
       SDL_SetSurfaceBlendMode(copy, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    }
     cache.giveBack(path, copy);
   }
 
