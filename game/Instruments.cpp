@@ -118,10 +118,6 @@ const Instruments::Table& Instruments::TableOf(Mode mode) {
   return mode == Mode::Piano ? kPianoTable : kXylophoneTable;
 }
 
-std::string Instruments::CreationKeyPicture(int n) {
-  return kColumns[n - 1].picture;
-}
-
 Instruments::Hop Instruments::HopOf(Mode mode, int n, bool slide, int voice) {
   const KeyColumn& column = kColumns[n - 1];
   if (mode == Mode::Piano) {

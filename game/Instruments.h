@@ -39,11 +39,10 @@ class Instruments {
   };
   static const Table& TableOf(Mode mode);
 
-  // The panel as the play area makes it: the piano, its Santas a little higher than the switch
-  // to the piano puts them, and the overlay (Penal_1) over the keys.
+  // The panel as the play area makes it: the piano's, its Santas a little higher than the
+  // switch to the piano puts them, and the overlay (Penal_1) over the keys.
   static constexpr float kSantaYAtCreation = 404.0f;
   static constexpr engine::Vec2 kOverlay{568.0f, 183.0f};
-  static std::string CreationKeyPicture(int n);
 
   // Where key n's Santa hops from on an instrument (a slide: his slide's rest), and the key's
   // own note (null: none, the piano's eleventh).

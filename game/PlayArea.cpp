@@ -150,7 +150,7 @@ bool PlayArea::init() {
   }
   for (int n = 1; n <= kKeyCount; ++n) {
     engine::Sprite* key =
-        AddSprite(Penal_2, Instruments::CreationKeyPicture(n).c_str(), Numbered("Key_", n).c_str());
+        AddSprite(Penal_2, piano.keyPicture(n).c_str(), Numbered("Key_", n).c_str());
     key->setPosition(piano.column(n), piano.keyY);
     this->*kKeyFields[n - 1] = key;
   }

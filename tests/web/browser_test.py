@@ -557,10 +557,6 @@ with tempfile.TemporaryDirectory() as profile:
             return [json.dumps({k: v for k, v in e.items() if k not in ("t", "frame")})
                     for e in trace(driver)[before:]]
 
-        def fetched():
-            return [n.rsplit("/", 1)[-1] for n in driver.execute_script(
-                "return performance.getEntriesByType('resource').map(e => e.name)")]
-
         shots = os.environ.get("PMP_BROWSER_SCREENSHOTS")
         dumps, bytes_at = {}, {}
         for ratio, width, height, name in ((1, 1136, 640, "desktop"), (2, 1136, 640, "double"),
