@@ -77,17 +77,20 @@ void playEffect(const std::string& file) {
   engine::AudioEngine::getInstance()->playEffect(file, false, 1.0f, 0.0f, 1.0f);
 }
 
-void whenArrived(engine::Node* owner, const std::string& part, std::function<void()> then) {
+bool contentArrived(const std::string& part) {
   const engine::Application* application = engine::Application::getInstance();
-  if (owner == nullptr || application == nullptr || application->contentArrived(part)) {
+  return application == nullptr || application->contentArrived(part);
+}
+
+void whenArrived(engine::Node* owner, const std::string& part, std::function<void()> then) {
+  if (owner == nullptr || contentArrived(part)) {
     then();
     return;
   }
   const std::string timer = "ContentArrived_" + part;
   owner->schedule(
       [owner, part, timer, then = std::move(then)](float) {
-        const engine::Application* app = engine::Application::getInstance();
-        if (app != nullptr && !app->contentArrived(part)) return;
+        if (!contentArrived(part)) return;
         // The timer and its closure go first: what is still needed is copied out of it.
         engine::Node* const node = owner;
         const std::string name = timer;

@@ -50,10 +50,12 @@ engine::TouchListener* listenForTouches(engine::Layer* layer);
 
 // The running scene's layer (the scene class: PlayArea, MainMenu, ...), or null.
 engine::Node* runningLayer();
-// `then` now where the content's part ("menu", "rest") has arrived (always, but on a page that
-// is still fetching it); otherwise as soon as it has, checked every tenth of a second on
-// `owner`'s timers (gone with it). A second wait on the same owner and part takes the first's
-// place.
+// Whether the content's part ("menu", "rest") has arrived: always, but on a page that is still
+// fetching it.
+bool contentArrived(const std::string& part);
+// `then` now where the content's part has arrived; otherwise as soon as it has, checked every tenth
+// of a second on `owner`'s timers (gone with it). A second wait on the same owner and part takes
+// the first's place.
 void whenArrived(engine::Node* owner, const std::string& part, std::function<void()> then);
 
 // A one-shot effect: no loop, pitch 1, pan 0, gain 1.

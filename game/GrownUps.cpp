@@ -208,8 +208,7 @@ void GrownUps::Guard(ParentGate::For what, std::function<void()> call) {
 // The question's and the corner's pictures are in the content's rest: on a page still fetching
 // it they come up once it has arrived.
 ParentGate* GrownUps::Ask(ParentGate::For what, std::function<void()> onPass) {
-  const engine::Application* application = engine::Application::getInstance();
-  if (application != nullptr && !application->contentArrived("rest")) {
+  if (!design::contentArrived("rest")) {
     design::whenArrived(&scene_, "rest",
                         [this, what, onPass = std::move(onPass)] { Ask(what, onPass); });
     return nullptr;
@@ -226,8 +225,7 @@ ParentGate* GrownUps::Ask(ParentGate::For what, std::function<void()> onPass) {
 
 ParentsCorner* GrownUps::OpenCorner() {
   if (corner_ != nullptr) return corner_;
-  if (const engine::Application* app = engine::Application::getInstance();
-      app != nullptr && !app->contentArrived("rest")) {
+  if (!design::contentArrived("rest")) {
     design::whenArrived(&scene_, "rest", [this] { OpenCorner(); });
     return nullptr;
   }

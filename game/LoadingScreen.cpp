@@ -69,9 +69,8 @@ void LoadingScreen::onTouchesEnded(const std::vector<engine::Touch*>&, engine::E
 // the menu fail to build, they come back and the screen stays as it was.
 void LoadingScreen::CallMainMenu() {
   // On a page the menu's content may still be coming: this screen stays until it has.
-  if (const engine::Application* application = engine::Application::getInstance();
-      application != nullptr && !application->contentArrived("menu")) {
-    scheduleOnce([this](float) { CallMainMenu(); }, 0.1f, "WaitForMenu");
+  if (!design::contentArrived("menu")) {
+    design::whenArrived(this, "menu", [this] { CallMainMenu(); });
     return;
   }
   BG->setTexture(nullptr);
