@@ -1,5 +1,6 @@
 #include "PlayerOptions.h"
 
+#include "engine/LanguageTag.h"
 #include "engine/Numbers.h"
 
 #include <charconv>
@@ -117,9 +118,7 @@ bool parsePlayerOptions(int argc, char** argv, PlayerOptions& options, std::stri
       options.parents.volume = static_cast<float>(level);
     } else if (arg == "--language") {
       if (!value(options.language)) return false;
-      if (options.language.empty() || options.language.size() > 35 ||
-          options.language.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                             "0123456789-_") != std::string::npos) {
+      if (!engine::isLanguageTag(options.language)) {
         error = "--language needs a language tag (de, pt-BR, zh-Hans-CN), not \"" +
                 options.language + "\"";
         return false;

@@ -1,8 +1,8 @@
 #include "engine/script/Script.h"
 
+#include "engine/LanguageTag.h"
 #include "engine/Numbers.h"
 
-#include <cctype>
 #include <cmath>
 #include <limits>
 #include <sstream>
@@ -36,21 +36,6 @@ constexpr CommandName kCommands[] = {
     {"pixels-per-point", Command::Kind::PixelsPerPoint},
     {"language", Command::Kind::Language},
 };
-
-// A BCP 47 tag's form: subtags of letters and digits joined by '-' (or '_', as POSIX locales
-// write them), starting with a letter, at most 35 characters.
-bool isLanguageTag(const std::string& tag) {
-  if (tag.empty() || tag.size() > 35) return false;
-  if (!std::isalpha(static_cast<unsigned char>(tag.front()))) return false;
-  char before = 0;
-  for (char c : tag) {
-    const bool joint = c == '-' || c == '_';
-    if (!joint && !std::isalnum(static_cast<unsigned char>(c))) return false;
-    if (joint && (before == '-' || before == '_')) return false;
-    before = c;
-  }
-  return before != '-' && before != '_';
-}
 
 bool isBlank(char c) {
   return c == ' ' || c == '\t' || c == '\r';
@@ -250,7 +235,7 @@ bool parseLine(const std::string& line, int number, std::optional<Command>& comm
       break;
     case Command::Kind::Language:
       if (!wantArgs(1, "a language tag (language TAG, as de, pt-BR or zh-Hans-CN)")) return false;
-      if (!isLanguageTag(tokens[1])) {
+      if (!engine::isLanguageTag(tokens[1])) {
         error =
             "language: \"" + tokens[1] + "\" is not a language tag (as de, pt-BR or zh-Hans-CN)";
         return false;
