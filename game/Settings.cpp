@@ -73,8 +73,7 @@ void Settings::ReadKeptTune() {
   if (head == 0.0f) return;
   const auto dropped = [this](const std::string& why) {
     engine::warning("the kept tune does not read (%s); it is dropped", why.c_str());
-    keptTune_.clear();
-    ForgetTune();
+    ForgetTune();  // what was read of it goes too
   };
   if (!std::isfinite(head) || head != std::floor(head) ||
       static_cast<int>(head) / kFormatStep != kTuneFormat) {
