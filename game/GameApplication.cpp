@@ -73,14 +73,8 @@ bool GameApplication::decodesAhead(const std::string& file) const {
     if (file.rfind(prefix, 0) == 0) return false;
   }
   // The keys' other voices: only the one a parent chose (the corner decodes one chosen later).
-  const int chosen = state_ != nullptr ? state_->settings.Voice() : 0;
-  for (int voice = 1; voice < Settings::kVoices; ++voice) {
-    if (voice == chosen) continue;
-    for (const std::string& note : Instruments::VoiceNoteFiles(voice)) {
-      if (file == note) return false;
-    }
-  }
-  return true;
+  const int voice = Instruments::VoiceOfNote(file);
+  return voice == 0 || (state_ != nullptr && voice == state_->settings.Voice());
 }
 
 bool GameApplication::decodesAheadFirst(const std::string& picture) const {

@@ -1,5 +1,7 @@
 #include "Instruments.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kKeyCount = Instruments::kKeys;
@@ -160,6 +162,15 @@ std::vector<std::string> Instruments::VoiceNoteFiles(int voice) {
     files.push_back(NoteFile(Mode::Piano, degree, voice));
   }
   return files;
+}
+
+// By its place in the notes' table: the piano's eight, the xylophone's, then each voice's.
+int Instruments::VoiceOfNote(const std::string& file) {
+  const std::vector<std::string>& every = EveryNoteFile();
+  const auto at = std::find(every.begin(), every.end(), file);
+  if (at == every.end()) return 0;
+  const auto place = static_cast<int>(at - every.begin());
+  return place < 2 * kDegrees ? 0 : place / kDegrees - 1;
 }
 
 const std::vector<std::string>& Instruments::EveryNoteFile() {

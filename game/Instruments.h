@@ -60,6 +60,8 @@ class Instruments {
   static std::vector<std::string> NoteFiles();
   // The eight notes of another voice (1 .. kVoices - 1); none for 0.
   static std::vector<std::string> VoiceNoteFiles(int voice);
+  // The other voice whose note `file` is, or 0 (an instrument's own note, or no note).
+  static int VoiceOfNote(const std::string& file);
   // Every note a strike can play, in a fixed order: the piano's, the xylophone's, then each
   // other voice's (the kept tune names its notes by their place here).
   static const std::vector<std::string>& EveryNoteFile();
