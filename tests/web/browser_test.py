@@ -782,8 +782,10 @@ with tempfile.TemporaryDirectory() as profile:
         ready = wait(driver, "return window.pocketMelody.ready", 30)
         Flaky.failing = set()
         page = driver.execute_script("return [document.documentElement.lang, document.title]")
+        # The words come with the menu's content: what the page took, once that has come.
+        wait(driver, "return window.pocketMelody.menuArrived", 30)
         fetched = driver.execute_script(
-            "return performance.getEntriesByType('resource').map(e => e.name.split('/').pop())"
+            "return Object.keys(window.pocketMelody.files)"
             ".filter(n => n.startsWith('pocket-melody-words-'))")
         to_play_area(driver)
         time.sleep(1.0)
